@@ -1,0 +1,145 @@
+#pragma once
+
+#include "DryDelayLine.h"
+#include "framework/presets/FactoryPreset.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace velor
+{
+/** What a product asks of the framework's buses. */
+struct ProcessorOptions
+{
+    /** Adds a "Sidechain" input bus, stereo and disabled by default. */
+    bool sidechainBus = false;
+    /** Accepts a mono input on a stereo output and spreads it to both channels. */
+    bool monoToStereo = false;
+};
+
+/** The framework processor every product derives from. It owns the parameter tree, the undo
+    history, the plug-in bypass and the latency-aligned dry path, and reaches the product's engine
+    only through the virtual hooks below: the framework decides when the engine runs, the engine
+    decides how audio is processed. */
+class VelorProcessor : public juce::AudioProcessor, private juce::AudioProcessorListener
+{
+public:
+    using Options = ProcessorOptions;
+
+    using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
+
+    /** The product's parameters in host order; the framework appends "bypass". */
+    VelorProcessor (ParameterList productParameters,
+                    const juce::String& shortName,
+                    std::vector<FactoryPreset> factoryPresets,
+                    Options options = {});
+    ~VelorProcessor() override;
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    /** Any thread: the reset itself happens on the audio thread at the start of the next block. */
+    void reset() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    const juce::String getName() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool supportsDoublePrecisionProcessing() const override { return false; }
+    double getTailLengthSeconds() const override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** The product's engine reports its latency here, from prepareEngine or processEngine only. */
+    void setEngineLatency (int samples);
+
+    const juce::String& getShortName() const noexcept { return shortName; }
+    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
+
+    juce::UndoManager undoManager { 30000, 30 };
+    juce::AudioProcessorValueTreeState parameters;
+
+protected:
+    /** Sizes everything the engine needs for blocks of up to maximumBlockSize samples. Longer host
+        blocks can still arrive; the engine must cope, for example by working in sub-blocks. */
+    virtual void prepareEngine (double sampleRate, int maximumBlockSize) = 0;
+    /** Audio thread: processes `main` (the main bus, already sanitised) in place. */
+    virtual void processEngine (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain) = 0;
+    /** Clears all engine state; called after prepare and on the audio thread after resets and gaps. */
+    virtual void resetEngine() {}
+    /** Lets a product deliver a dry signal with the exact latency of its wet path. */
+    virtual bool fillAlignedDry (juce::AudioBuffer<float>& dry, int numChannels, int numSamples);
+    virtual void processEngineBypassed (juce::AudioBuffer<float>& main);
+    /** Migrates a state tree written by an older state version. */
+    virtual void upgradeState (juce::ValueTree& state, int fromVersion);
+    /** The engine's true latency in samples, or a negative value when it cannot tell. */
+    virtual int getEngineLatency() { return -1; }
+
+    /** True while processEngine runs for the first time after a prepare, a reset or a fully
+        bypassed block: the engine jumps its smoothers to their targets instead of ramping. */
+    bool engineFirstBlock = true;
+
+    // Frame state, audio thread once prepared.
+    DryDelayLine dryDelay;
+    int crossfadeLength = 441;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassGain;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> deltaGain;
+    int declickLength = 308;
+    int declickPosition = 308;
+    double currentSampleRate = 44100.0;
+
+private:
+    static BusesProperties makeBusesProperties (Options options);
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (ParameterList productParameters);
+    bool isBypassOn() const noexcept;
+    bool mayDryBeHeard() const noexcept;
+    static void sanitise (juce::AudioBuffer<float>& buffer) noexcept;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+
+    static constexpr int maximumDryDelay = 65536;
+    static constexpr int dryDelayCapacity = 131072;
+    static constexpr int currentStateVersion = 1;
+
+    juce::AudioParameterBool* bypassParameter = nullptr;
+    const bool monoToStereo;
+    const juce::String shortName;
+    const std::vector<FactoryPreset> factoryPresets;
+
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> alignedDryBuffer;
+    juce::AudioBuffer<float> sidechainScratch;
+
+    std::atomic<bool> deltaListening { false };
+    int reportedLatency = 0;
+    std::atomic<bool> resetPending { false };
+    int wetMuteRemaining = 0;
+    bool settleActive = false;
+    int settleElapsed = 0;
+    int fadeOutRemaining = 0;
+    bool snapBypass = true;
+    std::atomic<bool> prepared { false };
+    std::atomic<bool> preparing { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelorProcessor)
+};
+} // namespace velor

@@ -1,0 +1,209 @@
+#include "hosting/HostedPlugin.h"
+#include "support/FervoLayoutTable.h"
+
+#include <gtest/gtest.h>
+
+namespace velor::hosting
+{
+namespace
+{
+    const juce::File bundle { VELOR_VST3_BUNDLE };
+
+    std::unique_ptr<juce::AudioPluginInstance> loadBundle (double sampleRate = 48000.0, int blockSize = 512)
+    {
+        juce::String error;
+        auto plugin = HostedPlugin::load (bundle, sampleRate, blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
+    /** Everything a host must never receive: NaN, infinity, subnormals, absurd levels. */
+    ::testing::AssertionResult isSaneAudio (const juce::AudioBuffer<float>& buffer, int numChannels)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto x = buffer.getSample (ch, i);
+                if (! std::isfinite (x) || std::fpclassify (x) == FP_SUBNORMAL || std::abs (x) > 16.0f)
+                    return ::testing::AssertionFailure() << "sample " << x << " at channel " << ch << ", index " << i;
+            }
+        return ::testing::AssertionSuccess();
+    }
+} // namespace
+
+TEST (Vst3Bundle, FactoryDescribesBothClasses)
+{
+    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+    const auto factory = Vst3FactoryInfo::read (bundle);
+    ASSERT_TRUE (factory.has_value());
+
+    EXPECT_EQ (factory->vendor, "Kestlewood");
+    EXPECT_EQ (factory->url, "");
+    EXPECT_EQ (factory->email, "");
+    EXPECT_EQ (factory->flags, 1 << 4) << "unicode strings, nothing else";
+
+    ASSERT_EQ (factory->classes.size(), 2u);
+    const char* categories[] { "Audio Module Class", "Component Controller Class" };
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& info = factory->classes[i];
+        SCOPED_TRACE (categories[i]);
+        EXPECT_EQ (info.category, categories[i]);
+        EXPECT_EQ (info.name, "Orvane Saturator");
+        EXPECT_EQ (info.vendor, "Kestlewood");
+        EXPECT_EQ (info.version, "1.0.12");
+        EXPECT_EQ (info.sdkVersion, "VST 3.8.0");
+        EXPECT_EQ (info.subCategories, "Fx|Fx|Distortion");
+        EXPECT_EQ (info.cardinality, 0x7FFFFFFF) << "many instances";
+        EXPECT_EQ (info.classFlags, 0u);
+        // The class ids end in the manufacturer code and the plug-in code, "Vlau" and "Vrvo".
+        EXPECT_TRUE (info.classId.endsWithIgnoreCase ("566c61755672766f")) << info.classId;
+    }
+    EXPECT_NE (factory->classes[0].classId, factory->classes[1].classId);
+}
+
+TEST (Vst3Bundle, DescriptionAndBuses)
+{
+    auto plugin = loadBundle();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto description = plugin->getPluginDescription();
+    EXPECT_EQ (plugin->getName(), "Orvane Saturator");
+    EXPECT_EQ (description.manufacturerName, "Kestlewood");
+    EXPECT_EQ (description.version, "1.0.12");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+
+    EXPECT_EQ (plugin->getBusCount (true), 1);
+    EXPECT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getChannelLayoutOfBus (true, 0), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (plugin->getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    // JUCE's VST3 wrapper publishes no program list for a single program.
+    EXPECT_LE (plugin->getNumPrograms(), 1);
+
+    plugin->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    EXPECT_NEAR (plugin->getTailLengthSeconds(), 0.25, 1e-6);
+    plugin->releaseResources();
+}
+
+TEST (Vst3Bundle, ParametersInHostOrder)
+{
+    auto plugin = loadBundle();
+    ASSERT_NE (plugin, nullptr);
+    const auto& parameters = plugin->getParameters();
+    ASSERT_EQ (parameters.size(), (int) fervo::test::expectedLayout.size());
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto& expected = fervo::test::expectedLayout[(size_t) i];
+        auto* parameter = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[i]);
+        ASSERT_NE (parameter, nullptr);
+        SCOPED_TRACE (expected.id);
+
+        EXPECT_EQ (parameter->getName (100), expected.name);
+        EXPECT_EQ (parameter->getCurrentValueAsText(), expected.defaultText);
+        // VST3 parameter ids are numbers; JUCE derives them from our string ids.
+        const auto vstId = (juce::uint32) juce::String (expected.id).hashCode() & 0x7fffffffu;
+        EXPECT_EQ (parameter->getParameterID(), juce::String (vstId));
+    }
+
+    ASSERT_NE (plugin->getBypassParameter(), nullptr);
+    EXPECT_EQ (plugin->getBypassParameter(), parameters.getLast());
+}
+
+TEST (Vst3Bundle, BusLayouts)
+{
+    auto plugin = loadBundle();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const struct
+    {
+        juce::AudioChannelSet in, out;
+        bool accepted;
+    } cases[] {
+        { mono, mono, true },
+        { stereo, stereo, true },
+        { mono, stereo, false },
+        { stereo, mono, false },
+        { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (plugin->setBusesLayout (layout), c.accepted) << c.in.getDescription() << " -> " << c.out.getDescription();
+
+        // Whatever the host asked for, the plug-in must go on processing in the layout it has.
+        plugin->prepareToPlay (44100.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        buffer.setSample (0, 10, 0.5f);
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+        EXPECT_TRUE (isSaneAudio (buffer, plugin->getTotalNumOutputChannels()));
+        plugin->releaseResources();
+    }
+}
+
+TEST (Vst3Bundle, StateRoundTripIsByteIdentical)
+{
+    auto source = loadBundle();
+    ASSERT_NE (source, nullptr);
+    const auto& parameters = source->getParameters();
+    parameters[0]->setValueNotifyingHost (0.6f); // drive
+    parameters[1]->setValueNotifyingHost (0.5f); // style
+    parameters[9]->setValueNotifyingHost (0.3f); // xover1
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto restored = loadBundle();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    for (auto index : { 0, 1, 9 })
+        EXPECT_NEAR (restored->getParameters()[index]->getValue(), parameters[index]->getValue(), 1e-6f) << index;
+
+    juce::MemoryBlock again;
+    restored->getStateInformation (again);
+    EXPECT_EQ (again, state);
+}
+
+TEST (Vst3Bundle, ProcessesAtEveryRateAndBlockSize)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto plugin = loadBundle (rate, 512);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (rate, 4096);
+
+        // The last size exceeds the prepared maximum, as some hosts do.
+        for (const auto blockSize : { 1, 64, 512, 4096, 6000 })
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            juce::Random random (blockSize);
+            for (int block = 0; block < juce::jmax (4, 8192 / blockSize); ++block)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+
+                plugin->processBlock (buffer, midi);
+                ASSERT_TRUE (isSaneAudio (buffer, 2)) << rate << " Hz, " << blockSize << " samples";
+            }
+        }
+
+        plugin->releaseResources();
+    }
+}
+} // namespace velor::hosting

@@ -1,6 +1,6 @@
 # The product's identity and the one shared-code library every target links.
 
-set(VELOR_LV2_URI "urn:kestlewood:orvane-saturator")
+set(VELOR_LV2_URI "https://kestlewood.com/plugins/orvane-saturator")
 
 # Adds the plug-in (VST3, LV2 and Standalone wrappers over one static shared-code target) and an
 # interface target `${target}::shared` through which tests and tools link that same library.

@@ -7,14 +7,17 @@ namespace velor::params
 {
 namespace
 {
-    juce::ParameterID idFor (const juce::String& id) { return { id, 1 }; }
-
-    juce::AudioParameterFloatAttributes attributes (std::function<juce::String (float)> toText,
-                                                    std::function<float (const juce::String&)> fromText)
+    std::unique_ptr<juce::AudioParameterFloat> floatParameter (const juce::String& id,
+                                                               const juce::String& name,
+                                                               juce::NormalisableRange<float> range,
+                                                               float defaultValue,
+                                                               juce::String (*toText) (float),
+                                                               float (*fromText) (const juce::String&))
     {
-        return juce::AudioParameterFloatAttributes()
-            .withStringFromValueFunction ([toText] (float value, int) { return toText (value); })
-            .withValueFromStringFunction ([fromText] (const juce::String& text) { return fromText (text); });
+        const auto attributes = juce::AudioParameterFloatAttributes()
+                                    .withStringFromValueFunction ([toText] (float value, int) { return toText (value); })
+                                    .withValueFromStringFunction (fromText);
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue, attributes);
     }
 
     // Rounds halves to even, as the current (default) floating-point rounding mode does.
@@ -87,11 +90,7 @@ std::unique_ptr<juce::AudioParameterFloat> decibels (const juce::String& id,
                                                      float defaultValue,
                                                      float step)
 {
-    return std::make_unique<juce::AudioParameterFloat> (idFor (id),
-                                                        name,
-                                                        juce::NormalisableRange<float> (min, max, step),
-                                                        defaultValue,
-                                                        attributes (decibelText, parseNumber));
+    return floatParameter (id, name, { min, max, step }, defaultValue, decibelText, parseNumber);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> percent (const juce::String& id,
@@ -100,11 +99,7 @@ std::unique_ptr<juce::AudioParameterFloat> percent (const juce::String& id,
                                                     float max,
                                                     float defaultValue)
 {
-    return std::make_unique<juce::AudioParameterFloat> (idFor (id),
-                                                        name,
-                                                        juce::NormalisableRange<float> (min, max),
-                                                        defaultValue,
-                                                        attributes (percentText, parseNumber));
+    return floatParameter (id, name, { min, max }, defaultValue, percentText, parseNumber);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> frequency (const juce::String& id,
@@ -113,15 +108,11 @@ std::unique_ptr<juce::AudioParameterFloat> frequency (const juce::String& id,
                                                       float max,
                                                       float defaultValue)
 {
-    return std::make_unique<juce::AudioParameterFloat> (idFor (id),
-                                                        name,
-                                                        logRange (min, max),
-                                                        defaultValue,
-                                                        attributes (frequencyText, parseFrequency));
+    return floatParameter (id, name, logRange (min, max), defaultValue, frequencyText, parseFrequency);
 }
 
-IntParam::IntParam (const juce::String& id, const juce::String& name, int min, int max, int defaultValue)
-    : juce::AudioParameterInt (idFor (id), name, min, max, defaultValue)
+IntParam::IntParam (const juce::String& parameterId, const juce::String& parameterName, int minValue, int maxValue, int defaultInteger)
+    : juce::AudioParameterInt (juce::ParameterID { parameterId, 1 }, parameterName, minValue, maxValue, defaultInteger)
 {
 }
 } // namespace velor::params

@@ -46,7 +46,7 @@ float parseFrequency (const juce::String& text);
 class IntParam : public juce::AudioParameterInt
 {
 public:
-    IntParam (const juce::String& id, const juce::String& name, int min, int max, int defaultValue);
+    IntParam (const juce::String& parameterId, const juce::String& parameterName, int minValue, int maxValue, int defaultInteger);
 
     bool isDiscrete() const override { return true; }
 };

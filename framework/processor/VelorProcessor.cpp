@@ -119,9 +119,14 @@ void VelorProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     deltaGain.reset ((int) std::floor (sampleRate * 0.02));
     deltaGain.setCurrentAndTargetValue (deltaListening.load() ? 1.0f : 0.0f);
 
+    loudnessMatcher.prepare (sampleRate);
+
     currentSampleRate = sampleRate;
     declickLength = juce::jmax (1, (int) std::lround (sampleRate * 0.007));
     declickPosition = declickLength;
+
+    preAnalyzer.setSampleRate (sampleRate);
+    postAnalyzer.setSampleRate (sampleRate);
 
     prepareEngine (sampleRate, maximumBlockSize);
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "AnalyzerFifo.h"
 #include "DryDelayLine.h"
+#include "LevelMeterSource.h"
+#include "LoudnessMatcher.h"
 #include "framework/presets/FactoryPreset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -74,8 +77,15 @@ public:
     const juce::String& getShortName() const noexcept { return shortName; }
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
 
+    /** The match gain applied to the wet signal, in dB; 0 once matching is off and back at unity. */
+    float getMatchGainDb() const noexcept { return loudnessMatcher.getPublishedGainDb(); }
+
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameters;
+
+    /** Audio-to-editor feeds: the sanitised input and the final output of every block. */
+    LevelMeterSource inputMeter, outputMeter;
+    AnalyzerFifo preAnalyzer, postAnalyzer;
 
 protected:
     /** Sizes everything the engine needs for blocks of up to maximumBlockSize samples. Longer host
@@ -102,6 +112,7 @@ protected:
     int crossfadeLength = 441;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassGain;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> deltaGain;
+    LoudnessMatcher loudnessMatcher;
     int declickLength = 308;
     int declickPosition = 308;
     double currentSampleRate = 44100.0;

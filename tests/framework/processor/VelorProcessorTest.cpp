@@ -114,6 +114,9 @@ TEST (VelorProcessor, PrepareSizesTheFrameFromTheSampleRate)
         EXPECT_EQ (product.getDeltaRampLength(), c.deltaRamp) << c.rate;
         EXPECT_EQ (product.getDeclickLength(), c.declick) << c.rate;
         EXPECT_EQ (product.getDryDelay().getCapacity(), 131072);
+        EXPECT_EQ (product.preAnalyzer.getSampleRate(), c.rate);
+        EXPECT_EQ (product.postAnalyzer.getSampleRate(), c.rate);
+        EXPECT_EQ (product.getMatchGainDb(), 0.0f);
     }
 }
 

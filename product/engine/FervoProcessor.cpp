@@ -48,7 +48,7 @@ void FervoProcessor::prepareEngine (double sampleRate, int maximumBlockSize)
     setEngineLatency (getEngineLatency());
 }
 
-// The signal engine has not landed yet: audio passes through unchanged and adds no latency.
+// Until the saturation engine is built in, audio passes through unchanged and adds no latency.
 void FervoProcessor::processEngine (juce::AudioBuffer<float>&, juce::AudioBuffer<float>*) {}
 
 void FervoProcessor::resetEngine() {}

@@ -50,10 +50,10 @@ double LoudnessMatcher::KWeighting::process (int channel, double x) noexcept
 
 void LoudnessMatcher::prepare (double sampleRate)
 {
+    const auto pre = preFilter (sampleRate);
+    const auto high = highPass (sampleRate);
     for (auto* filter : { &dryFilter, &wetFilter })
     {
-        const auto pre = preFilter (sampleRate);
-        const auto high = highPass (sampleRate);
         filter->stages[0] = { pre.b0, pre.b1, pre.b2, pre.a1, pre.a2 };
         filter->stages[1] = { high.b0, high.b1, high.b2, high.a1, high.a2 };
     }

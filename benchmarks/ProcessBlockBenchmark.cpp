@@ -55,4 +55,3 @@ void processBlock (benchmark::State& state)
 
 BENCHMARK (copyBlock)->Arg (64)->Arg (512);
 BENCHMARK (processBlock)->Arg (64)->Arg (512);
-BENCHMARK_MAIN();

@@ -90,4 +90,45 @@ void DryDelayLine::advance() noexcept
         pendingDelay = -1;
     }
 }
+
+void DryDelayLine::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int numChannels, int numSamples) noexcept
+{
+    jassert (numChannels <= storage.getNumChannels());
+
+    // A whole block can be written before it is read as long as it does not wrap onto the
+    // oldest sample it still has to read.
+    if (fadeRemaining > 0 || numSamples + currentDelay > capacity)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+                output.setSample (ch, i, process (ch, input.getSample (ch, i)));
+            advance();
+        }
+        return;
+    }
+
+    const auto mask = capacity - 1;
+    const auto readIndex = (writeIndex - currentDelay) & mask;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* ring = storage.getWritePointer (ch);
+        const auto* in = input.getReadPointer (ch);
+        auto* out = output.getWritePointer (ch);
+
+        const auto firstWrite = juce::jmin (numSamples, capacity - writeIndex);
+        std::copy (in, in + firstWrite, ring + writeIndex);
+        std::copy (in + firstWrite, in + numSamples, ring);
+
+        const auto firstRead = juce::jmin (numSamples, capacity - readIndex);
+        std::copy (ring + readIndex, ring + readIndex + firstRead, out);
+        std::copy (ring, ring + (numSamples - firstRead), out + firstRead);
+    }
+
+    if (numSamples > 0 && numChannels > 0)
+        storageIsZero = false;
+
+    writeIndex = (writeIndex + numSamples) & mask;
+}
 } // namespace velor

@@ -27,6 +27,10 @@ public:
     /** Moves on by one sample, after every channel of that sample was processed. */
     void advance() noexcept;
 
+    /** Delays numSamples of the first numChannels channels of input into output, as the
+        per-sample calls would, but copies whole runs while no cross-fade is running. */
+    void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int numChannels, int numSamples) noexcept;
+
     int getCapacity() const noexcept { return capacity; }
     int getCurrentDelay() const noexcept { return currentDelay; }
     int getPendingDelay() const noexcept { return pendingDelay; }

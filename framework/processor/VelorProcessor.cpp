@@ -15,10 +15,18 @@ VelorProcessor::VelorProcessor (ParameterList productParameters,
 {
     jassert (bypassParameter != nullptr);
     addListener (this);
+
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            messageThread = juce::Thread::getCurrentThreadId();
+        startTimerHz (30);
+    }
 }
 
 VelorProcessor::~VelorProcessor()
 {
+    stopTimer();
     removeListener (this);
 }
 
@@ -37,7 +45,7 @@ juce::AudioProcessor::BusesProperties VelorProcessor::makeBusesProperties (Optio
 juce::AudioProcessorValueTreeState::ParameterLayout VelorProcessor::makeLayout (ParameterList productParameters)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout (std::make_move_iterator (productParameters.begin()),
-                                                               std::make_move_iterator (productParameters.end()));
+                                                                std::make_move_iterator (productParameters.end()));
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
     return layout;
 }
@@ -124,6 +132,11 @@ void VelorProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     currentSampleRate = sampleRate;
     declickLength = juce::jmax (1, (int) std::lround (sampleRate * 0.007));
     declickPosition = declickLength;
+    declickPending = false;
+    lastOutput = {};
+    declickOffset = {};
+    lastBlockTime = 0;
+    expectedPlayPosition = -1;
 
     preAnalyzer.setSampleRate (sampleRate);
     postAnalyzer.setSampleRate (sampleRate);
@@ -157,8 +170,8 @@ void VelorProcessor::reset()
 bool VelorProcessor::mayDryBeHeard() const noexcept
 {
     return bypassGain.isSmoothing() || bypassGain.getTargetValue() < 1.0f
-        || wetMuteRemaining > 0 || fadeOutRemaining > 0
-        || deltaGain.isSmoothing() || deltaGain.getTargetValue() > 0.0f || deltaListening.load();
+           || wetMuteRemaining > 0 || fadeOutRemaining > 0
+           || deltaGain.isSmoothing() || deltaGain.getTargetValue() > 0.0f || deltaListening.load();
 }
 
 void VelorProcessor::setEngineLatency (int samples)
@@ -168,7 +181,7 @@ void VelorProcessor::setEngineLatency (int samples)
         reportedLatency = samples;
         const auto delay = juce::jlimit (0, maximumDryDelay, samples);
         const auto fade = ! preparing.load()
-                       && (mayDryBeHeard() || (settleActive && samples > settleElapsed));
+                          && (mayDryBeHeard() || (settleActive && samples > settleElapsed));
 
         if (fade)
             dryDelay.setDelayWithCrossfade (delay, crossfadeLength);
@@ -188,9 +201,28 @@ void VelorProcessor::setEngineLatency (int samples)
         {
             const auto engineLatency = getEngineLatency();
             if (engineLatency < 0 || engineLatency == samples)
-                setLatencySamples (hostLatency);
+                reportToHost (hostLatency);
         }
     }
+}
+
+void VelorProcessor::reportToHost (int hostLatency)
+{
+    // Telling the host locks JUCE's listener list and posts a message: on the audio thread that
+    // is left to the message thread, which picks the value up on its next timer tick. (Asking
+    // JUCE which thread this is would itself take a lock.)
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::Thread::getCurrentThreadId() == messageThread.load())
+        setLatencySamples (hostLatency);
+    else
+        latencyForHost = hostLatency;
+}
+
+void VelorProcessor::timerCallback()
+{
+    messageThread = juce::Thread::getCurrentThreadId();
+    const auto latency = latencyForHost.exchange (-1);
+    if (latency >= 0 && latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 void VelorProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
@@ -221,25 +253,374 @@ void VelorProcessor::sanitise (juce::AudioBuffer<float>& buffer) noexcept
     }
 }
 
+void VelorProcessor::setLevelMatch (bool shouldMatch)
+{
+    matchedCompare = false;
+    levelMatch = shouldMatch;
+}
+
+bool VelorProcessor::toggleMatchedCompare()
+{
+    if (! matchedCompare)
+    {
+        savedLevelMatch = levelMatch.load();
+        matchedCompare = true;
+        levelMatch = true;
+        setBypassFromEditor (true);
+    }
+    else
+    {
+        matchedCompare = false;
+        levelMatch = savedLevelMatch;
+        setBypassFromEditor (false);
+    }
+
+    return matchedCompare;
+}
+
+void VelorProcessor::setBypassFromEditor (bool on)
+{
+    bypassParameter->beginChangeGesture();
+    bypassParameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
+    bypassParameter->endChangeGesture();
+}
+
+float VelorProcessor::getUiScale() const
+{
+    return (float) parameters.state.getProperty ("uiScale", 1.0f);
+}
+
+void VelorProcessor::setUiScale (float newScale)
+{
+    parameters.state.setProperty ("uiScale", newScale, nullptr);
+}
+
+void VelorProcessor::restartEngine (bool snapToTarget)
+{
+    dryDelay.clear();
+    dryDelay.setDelayNow (juce::jlimit (0, maximumDryDelay, reportedLatency));
+    resetEngine();
+    engineFirstBlock = true;
+    wetMuteRemaining = 0;
+    settleActive = false;
+    fadeOutRemaining = 0;
+    snapBypass = snapToTarget;
+}
+
+void VelorProcessor::handleResetRequest (juce::uint32 now)
+{
+    if (! resetPending.exchange (false))
+        return;
+
+    restartEngine (true);
+    // Only a reset while audio was flowing leaves a jump worth ramping out.
+    declickPending = lastBlockTime != 0 && now - lastBlockTime < 100;
+}
+
+juce::int64 VelorProcessor::readPlayPosition() const
+{
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
+            if (position->getIsPlaying())
+                if (const auto samples = position->getTimeInSamples())
+                    return *samples;
+
+    return -1;
+}
+
+void VelorProcessor::handleProcessingGap (juce::uint32 now, juce::int64 playPosition, bool bypassOn)
+{
+    if (lastBlockTime == 0 || now - lastBlockTime <= 250)
+        return;
+
+    // The host stopped calling us for a while. If its transport kept running at our rate, the
+    // music goes on where it was expected: bring the wet back with a fade rather than a jump.
+    const auto elapsed = (double) (now - lastBlockTime) * 0.001 * currentSampleRate;
+    const auto continued = playPosition >= 0 && expectedPlayPosition >= 0
+                           && std::abs ((double) (playPosition - expectedPlayPosition) - elapsed) <= 0.1 * elapsed + 0.15 * currentSampleRate;
+
+    restartEngine (! continued);
+
+    if (continued && ! bypassOn)
+        bypassGain.setCurrentAndTargetValue (0.0f);
+}
+
 void VelorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (resetPending.exchange (false))
-    {
-        resetEngine();
-        engineFirstBlock = true;
-    }
-
+    const auto now = millisecondCounter();
     const auto numSamples = buffer.getNumSamples();
+    const auto bypassOn = isBypassOn();
+
+    handleResetRequest (now);
+    const auto playPosition = readPlayPosition();
+    handleProcessingGap (now, playPosition, bypassOn);
+
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
 
     auto main = getBusBuffer (buffer, false, 0);
-    sanitise (main);
 
-    processEngine (main, nullptr);
+    juce::AudioBuffer<float> sidechainView;
+    juce::AudioBuffer<float>* sidechain = nullptr;
+    if (getBusCount (true) > 1 && getBus (true, 1)->isEnabled() && getBus (true, 1)->getNumberOfChannels() > 0)
+    {
+        sidechainView = getBusBuffer (buffer, true, 1);
+        sidechain = &sidechainView;
+    }
+
+    if (getMainBusNumInputChannels() == 1 && main.getNumChannels() == 2)
+    {
+        // The host may have placed the sidechain in the channel the spread is about to overwrite.
+        if (sidechain != nullptr)
+        {
+            const auto scChannels = sidechain->getNumChannels();
+            sidechainScratch.setSize (juce::jmax (scChannels, sidechainScratch.getNumChannels()),
+                                      juce::jmax (numSamples, sidechainScratch.getNumSamples()),
+                                      false,
+                                      false,
+                                      true);
+            for (int ch = 0; ch < scChannels; ++ch)
+                sidechainScratch.copyFrom (ch, 0, *sidechain, ch, 0, numSamples);
+            sidechainView.setDataToReferTo (sidechainScratch.getArrayOfWritePointers(), scChannels, numSamples);
+        }
+
+        if (! main.hasBeenCleared())
+            main.copyFrom (1, 0, main, 0, 0, numSamples);
+    }
+
+    if (numSamples > dryBuffer.getNumSamples())
+    {
+        dryBuffer.setSize (dryBuffer.getNumChannels(), numSamples, false, false, true);
+        alignedDryBuffer.setSize (alignedDryBuffer.getNumChannels(), numSamples, false, false, true);
+    }
+
+    sanitise (main);
+    if (sidechain != nullptr)
+        sanitise (*sidechain);
+
+    inputMeter.write (main);
+    preAnalyzer.push (main);
+
+    if (snapBypass && bypassOn)
+        if (const auto latency = getEngineLatency(); latency >= 0)
+            dryDelay.setDelayNow (juce::jmin (latency, maximumDryDelay));
+
+    const auto numChannels = juce::jmin (dryBuffer.getNumChannels(), main.getNumChannels());
+    dryDelay.process (main, dryBuffer, numChannels, numSamples);
+
+    const auto wetTarget = bypassOn ? 0.0f : 1.0f;
+    if (snapBypass)
+    {
+        snapBypass = false;
+        bypassGain.setCurrentAndTargetValue (wetTarget);
+    }
+    else
+    {
+        bypassGain.setTargetValue (wetTarget);
+    }
+
+    if (bypassGain.isSmoothing() || bypassGain.getTargetValue() != 0.0f)
+        processWet (main, sidechain, numChannels, numSamples, wetTarget);
+    else
+        processBypassed (main, numChannels);
+
+    applyDelta (main, numChannels, numSamples);
+    applyDeclick (main, numChannels, numSamples);
+
+    if (numSamples >= 1)
+    {
+        for (int ch = 0; ch < juce::jmin (numChannels, 2); ++ch)
+            lastOutput[(size_t) ch] = main.getSample (ch, numSamples - 1);
+        lastBlockTime = now != 0 ? now : 1;
+    }
+
+    expectedPlayPosition = playPosition < 0 ? -1 : playPosition + numSamples;
+
+    outputMeter.write (main);
+    postAnalyzer.push (main);
+}
+
+void VelorProcessor::processWet (juce::AudioBuffer<float>& main,
+                                 juce::AudioBuffer<float>* sidechain,
+                                 int numChannels,
+                                 int numSamples,
+                                 float wetTarget)
+{
+    const auto first = engineFirstBlock;
+    const auto startsSettle = first && bypassGain.isSmoothing();
+    if (startsSettle)
+    {
+        // The engine restarts from silence: until it has produced latency-many samples its
+        // output is not yet the delayed input, so the dry signal stands in for it.
+        wetMuteRemaining = reportedLatency;
+        settleActive = true;
+        settleElapsed = 0;
+        fadeOutRemaining = 0;
+    }
+
+    const auto latencyBefore = reportedLatency;
+    processEngine (main, sidechain);
+    const auto latencyAfter = reportedLatency;
+
+    if (startsSettle && latencyAfter != latencyBefore)
+    {
+        wetMuteRemaining = latencyAfter;
+    }
+    else if (latencyAfter != latencyBefore && settleActive && latencyAfter > settleElapsed)
+    {
+        // The latency grew before the engine produced that many samples: the wet is briefly
+        // not yet valid again, so fade it out, fill with dry and fade it back in.
+        const auto missing = latencyAfter - settleElapsed;
+        if (fadeOutRemaining > 0)
+        {
+            muteAfterFade = juce::jmax (muteAfterFade, missing - fadeOutRemaining);
+        }
+        else if (bypassGain.getCurrentValue() <= 0.0f)
+        {
+            wetMuteRemaining = juce::jmax (wetMuteRemaining, missing);
+        }
+        else
+        {
+            const auto quarter = juce::jmax (1, crossfadeLength / 4);
+            const auto length = juce::jlimit (juce::jmin (quarter, 32), quarter, missing);
+            fadeOutRemaining = fadeOutLength = length;
+            fadeOutStartGain = bypassGain.getCurrentValue();
+            muteAfterFade = juce::jmax (0, missing - length);
+        }
+    }
+
     engineFirstBlock = false;
+    if (first)
+    {
+        samplesSinceReset = 0;
+        alignedDrySwitchPoint = wetMuteRemaining;
+    }
+
+    if (fillAlignedDry (alignedDryBuffer, numChannels, numSamples))
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto along = samplesSinceReset - alignedDrySwitchPoint + i;
+            const auto g = along <= 0 ? 0.0f : juce::jmin (1.0f, (float) along / 256.0f);
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const auto dry = dryBuffer.getSample (ch, i);
+                dryBuffer.setSample (ch, i, dry + (alignedDryBuffer.getSample (ch, i) - dry) * g);
+            }
+        }
+    }
+
+    samplesSinceReset = (int) juce::jmin ((juce::int64) samplesSinceReset + numSamples, (juce::int64) maximumSampleCount);
+
+    loudnessMatcher.process (dryBuffer, main, numChannels, numSamples, levelMatch.load());
+
+    if (bypassGain.isSmoothing() || fadeOutRemaining > 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float wet;
+            if (fadeOutRemaining > 0)
+            {
+                const auto r = fadeOutRemaining--;
+                wet = fadeOutStartGain * 0.5f
+                      * (1.0f + std::cos ((float) (fadeOutLength - r + 1) * juce::MathConstants<float>::pi / (float) fadeOutLength));
+                if (fadeOutRemaining == 0)
+                {
+                    wetMuteRemaining = muteAfterFade;
+                    bypassGain.setCurrentAndTargetValue (0.0f);
+                    bypassGain.setTargetValue (wetTarget);
+                }
+            }
+            else if (wetMuteRemaining > 0)
+            {
+                --wetMuteRemaining;
+                wet = 0.0f;
+            }
+            else
+            {
+                wet = bypassGain.getNextValue();
+            }
+
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const auto dry = dryBuffer.getSample (ch, i);
+                main.setSample (ch, i, (1.0f - wet) * dry + wet * main.getSample (ch, i));
+            }
+        }
+    }
+
+    if (settleActive)
+    {
+        settleElapsed = juce::jmin (settleElapsed + numSamples, settleWindow);
+        if (settleElapsed == settleWindow && fadeOutRemaining == 0)
+            settleActive = false;
+    }
+}
+
+void VelorProcessor::processBypassed (juce::AudioBuffer<float>& main, int numChannels)
+{
+    if (const auto latency = getEngineLatency(); latency >= 0)
+    {
+        const auto delay = juce::jmin (latency, maximumDryDelay);
+        if (delay != dryDelay.getTargetDelay())
+            dryDelay.setDelayWithCrossfade (delay, crossfadeLength);
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        if (! dryBuffer.hasBeenCleared())
+            main.copyFrom (ch, 0, dryBuffer, ch, 0, main.getNumSamples());
+        else if (! main.hasBeenCleared())
+            main.clear (ch, 0, main.getNumSamples());
+    }
+
+    processEngineBypassed (main);
+
+    engineFirstBlock = true;
+    settleActive = false;
+    fadeOutRemaining = 0;
+}
+
+void VelorProcessor::applyDelta (juce::AudioBuffer<float>& main, int numChannels, int numSamples) noexcept
+{
+    deltaGain.setTargetValue (deltaListening.load() ? 1.0f : 0.0f);
+    if (! deltaGain.isSmoothing() && deltaGain.getTargetValue() <= 0.0f)
+        return;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto amount = deltaGain.getNextValue();
+        for (int ch = 0; ch < numChannels; ++ch)
+            main.setSample (ch, i, main.getSample (ch, i) - amount * dryBuffer.getSample (ch, i));
+    }
+}
+
+void VelorProcessor::applyDeclick (juce::AudioBuffer<float>& main, int numChannels, int numSamples) noexcept
+{
+    const auto channels = juce::jmin (numChannels, 2);
+
+    if (declickPending && numSamples >= 1)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            declickOffset[(size_t) ch] = lastOutput[(size_t) ch] - main.getSample (ch, 0);
+        declickPosition = 0;
+        declickPending = false;
+    }
+
+    if (declickPosition >= declickLength)
+        return;
+
+    const auto end = juce::jmin (declickPosition + numSamples, declickLength);
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        auto* data = main.getWritePointer (ch);
+        for (int s = declickPosition; s < end; ++s)
+            data[s - declickPosition] += 0.5f * (1.0f + std::cos ((float) s * juce::MathConstants<float>::pi / (float) declickLength))
+                                         * declickOffset[(size_t) ch];
+    }
+    declickPosition = end;
 }
 
 void VelorProcessor::getStateInformation (juce::MemoryBlock& destData)

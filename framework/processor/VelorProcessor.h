@@ -8,7 +8,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,7 +29,7 @@ struct ProcessorOptions
     history, the plug-in bypass and the latency-aligned dry path, and reaches the product's engine
     only through the virtual hooks below: the framework decides when the engine runs, the engine
     decides how audio is processed. */
-class VelorProcessor : public juce::AudioProcessor, private juce::AudioProcessorListener
+class VelorProcessor : public juce::AudioProcessor, private juce::AudioProcessorListener, private juce::Timer
 {
 public:
     using Options = ProcessorOptions;
@@ -77,8 +79,28 @@ public:
     const juce::String& getShortName() const noexcept { return shortName; }
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
 
+    /** Delta listening: the output becomes wet minus the aligned dry. */
+    void setDeltaListening (bool shouldListen) noexcept { deltaListening = shouldListen; }
+    bool isDeltaListening() const noexcept { return deltaListening.load(); }
+
+    /** Level-matched listening; ends a matched compare without touching "bypass". */
+    void setLevelMatch (bool shouldMatch);
+    bool isLevelMatchOn() const noexcept { return levelMatch.load(); }
+
     /** The match gain applied to the wet signal, in dB; 0 once matching is off and back at unity. */
     float getMatchGainDb() const noexcept { return loudnessMatcher.getPublishedGainDb(); }
+
+    /** Compares dry and wet at equal loudness: turns matching and "bypass" on together, and
+        restores both on the second call. Returns the new state. */
+    bool toggleMatchedCompare();
+
+    /** The editor's scale, kept with the host state but outside the undo history. */
+    float getUiScale() const;
+    void setUiScale (float newScale);
+
+    /** The wall clock in milliseconds, read once per block to notice gaps in processing. Tests
+        replace it to simulate a gap without sleeping; set it before processing starts. */
+    std::function<juce::uint32()> millisecondCounter = juce::Time::getMillisecondCounter;
 
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameters;
@@ -122,12 +144,26 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (ParameterList productParameters);
     bool isBypassOn() const noexcept;
     bool mayDryBeHeard() const noexcept;
+    void setBypassFromEditor (bool on);
+    void reportToHost (int hostLatency);
     static void sanitise (juce::AudioBuffer<float>& buffer) noexcept;
+
+    void restartEngine (bool snapToTarget);
+    void handleResetRequest (juce::uint32 now);
+    void handleProcessingGap (juce::uint32 now, juce::int64 playPosition, bool bypassOn);
+    juce::int64 readPlayPosition() const;
+    void processWet (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int numChannels, int numSamples, float wetTarget);
+    void processBypassed (juce::AudioBuffer<float>& main, int numChannels);
+    void applyDelta (juce::AudioBuffer<float>& main, int numChannels, int numSamples) noexcept;
+    void applyDeclick (juce::AudioBuffer<float>& main, int numChannels, int numSamples) noexcept;
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    void timerCallback() override;
 
     static constexpr int maximumDryDelay = 65536;
+    static constexpr int settleWindow = 65536;
+    static constexpr int maximumSampleCount = 1 << 30;
     static constexpr int dryDelayCapacity = 131072;
     static constexpr int currentStateVersion = 1;
 
@@ -141,13 +177,24 @@ private:
     juce::AudioBuffer<float> sidechainScratch;
 
     std::atomic<bool> deltaListening { false };
+    std::atomic<bool> levelMatch { false };
+    bool matchedCompare = false, savedLevelMatch = false;
     int reportedLatency = 0;
+    std::atomic<int> latencyForHost { -1 };
+    std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
     std::atomic<bool> resetPending { false };
+    int samplesSinceReset = maximumSampleCount;
+    int alignedDrySwitchPoint = 0;
+    bool snapBypass = true;
     int wetMuteRemaining = 0;
     bool settleActive = false;
     int settleElapsed = 0;
-    int fadeOutRemaining = 0;
-    bool snapBypass = true;
+    int fadeOutRemaining = 0, fadeOutLength = 0, muteAfterFade = 0;
+    float fadeOutStartGain = 0.0f;
+    bool declickPending = false;
+    std::array<float, 2> lastOutput {}, declickOffset {};
+    juce::uint32 lastBlockTime = 0;
+    juce::int64 expectedPlayPosition = -1;
     std::atomic<bool> prepared { false };
     std::atomic<bool> preparing { false };
 

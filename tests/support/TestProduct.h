@@ -4,11 +4,13 @@
 #include "framework/processor/VelorProcessor.h"
 
 #include <atomic>
+#include <functional>
 
 namespace velor::test
 {
-/** A minimal product on the framework processor: one gain parameter, an engine that applies it,
-    and an engine latency that the test sets. It counts the hook calls it receives. */
+/** A minimal product on the framework processor: one gain parameter, an engine that applies it
+    (and then whatever `onProcess` adds), and an engine latency that the test sets. It counts the
+    hook calls it receives. */
 class TestProduct : public VelorProcessor
 {
 public:
@@ -21,6 +23,8 @@ public:
     std::atomic<int> engineLatency { 0 };
     /** Reported through setEngineLatency from prepareEngine. */
     int latencyOnPrepare = 0;
+    /** Runs inside processEngine after the gain: negate, keep state, change the latency... */
+    std::function<void (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain)> onProcess;
 
     int prepareCalls = 0, resetCalls = 0, processCalls = 0;
     bool lastProcessWasFirstBlock = false;
@@ -54,12 +58,14 @@ protected:
         setEngineLatency (latencyOnPrepare);
     }
 
-    void processEngine (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*) override
+    void processEngine (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain) override
     {
         ++processCalls;
         lastProcessWasFirstBlock = engineFirstBlock;
         lastProcessChannels = main.getNumChannels();
         main.applyGain (juce::Decibels::decibelsToGain (parameters.getRawParameterValue ("gain")->load()));
+        if (onProcess)
+            onProcess (main, sidechain);
     }
 
     void resetEngine() override

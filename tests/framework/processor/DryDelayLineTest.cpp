@@ -68,4 +68,40 @@ TEST (DryDelayLine, CrossfadesBetweenReadPositionsAndQueuesLaterChanges)
     EXPECT_FALSE (line.isCrossfading());
     EXPECT_FLOAT_EQ (run (line, 1, 317.0f).front(), 267.0f);
 }
+TEST (DryDelayLine, BlockProcessingMatchesSampleBySample)
+{
+    // Blocks that wrap around the ring, delays up to the capacity, and a cross-fade that starts
+    // between blocks and is still running in the next ones.
+    for (const auto delay : { 0, 5, 300, 1000, 1023 })
+    {
+        DryDelayLine byBlock, bySample;
+        for (auto* line : { &byBlock, &bySample })
+        {
+            line->prepare (2, 1024);
+            line->setDelayNow (delay);
+        }
+
+        juce::Random random (delay);
+        juce::AudioBuffer<float> input (2, 700), output (2, 700);
+        for (int block = 0; block < 12; ++block)
+        {
+            if (block == 5)
+                for (auto* line : { &byBlock, &bySample })
+                    line->setDelayWithCrossfade (delay / 2, 900);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 700; ++i)
+                    input.setSample (ch, i, random.nextFloat());
+
+            byBlock.process (input, output, 2, 700);
+            for (int i = 0; i < 700; ++i)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    ASSERT_EQ (output.getSample (ch, i), bySample.process (ch, input.getSample (ch, i)))
+                        << "delay " << delay << ", block " << block << ", sample " << i;
+                bySample.advance();
+            }
+        }
+    }
+}
 } // namespace velor

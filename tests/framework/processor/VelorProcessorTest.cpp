@@ -210,6 +210,17 @@ TEST (VelorProcessor, ParameterChangeOnTheMessageThreadReReportsLatency)
     EXPECT_EQ (product.getLatencySamples(), 300) << "released";
 }
 
+TEST (VelorProcessor, UiScaleLivesOnTheStateTreeOutsideTheUndoHistory)
+{
+    TestProduct product;
+    EXPECT_EQ (product.getUiScale(), 1.0f);
+
+    product.setUiScale (1.5f);
+    EXPECT_EQ (product.getUiScale(), 1.5f);
+    EXPECT_EQ ((float) product.parameters.state.getProperty ("uiScale"), 1.5f);
+    EXPECT_FALSE (product.undoManager.canUndo());
+}
+
 TEST (VelorProcessor, ProcessBlockSanitisesTheInputBeforeTheEngine)
 {
     TestProduct product;

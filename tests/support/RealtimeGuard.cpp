@@ -1,0 +1,121 @@
+#include "RealtimeGuard.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <dlfcn.h>
+#include <pthread.h>
+
+// glibc's own entry points, which the replacements below forward to.
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+}
+
+namespace
+{
+thread_local bool watching = false;
+thread_local int allocationCount = 0;
+thread_local int lockCount = 0;
+
+void noteAllocation() noexcept
+{
+    if (watching)
+        ++allocationCount;
+}
+
+using MutexLock = int (*) (pthread_mutex_t*);
+
+// Looked up without a function-local static: its guard could itself take a lock.
+std::atomic<MutexLock> realLock { nullptr };
+
+MutexLock realMutexLock() noexcept
+{
+    auto real = realLock.load (std::memory_order_acquire);
+    if (real == nullptr)
+    {
+        real = reinterpret_cast<MutexLock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+        realLock.store (real, std::memory_order_release);
+    }
+    return real;
+}
+} // namespace
+
+// Everything that allocates, operator new and JUCE's HeapBlock alike, ends up in these.
+extern "C"
+{
+    void* malloc (size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (size_t count, size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* pointer, size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (pointer, size);
+    }
+
+    void* memalign (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        noteAllocation();
+        if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr || size == 0 ? 0 : ENOMEM;
+    }
+
+    int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        if (watching)
+            ++lockCount;
+        return realMutexLock() (mutex);
+    }
+}
+
+namespace velor::test
+{
+RealtimeGuard::RealtimeGuard()
+{
+    realMutexLock();
+    allocationCount = 0;
+    lockCount = 0;
+    watching = true;
+}
+
+RealtimeGuard::~RealtimeGuard()
+{
+    watching = false;
+}
+
+int RealtimeGuard::allocations() const noexcept
+{
+    return allocationCount;
+}
+
+int RealtimeGuard::locks() const noexcept
+{
+    return lockCount;
+}
+} // namespace velor::test

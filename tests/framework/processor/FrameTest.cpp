@@ -142,8 +142,17 @@ TEST (Frame, DeltaSubtractsTheAlignedDryOverTwentyMilliseconds)
 
     host.product.setDeltaListening (true);
     EXPECT_TRUE (host.product.isDeltaListening());
+    host.product.preAnalyzer.setActive (true);
+    host.product.postAnalyzer.setActive (true);
     const auto first = host.samplesRun;
     const auto out = host.run (4, sine);
+
+    // The analysers see the input before the frame and its output after it.
+    std::vector<float> pre (1920), post (1920);
+    ASSERT_EQ (host.product.preAnalyzer.read (pre.data(), 1920), 1920);
+    ASSERT_EQ (host.product.postAnalyzer.read (post.data(), 1920), 1920);
+    EXPECT_EQ (pre[1500], sine (first + 1500));
+    EXPECT_EQ (post[1500], 0.0f);
     for (int k = 0; k < (int) out.size(); ++k)
     {
         const auto x = sine (first + k);

@@ -1,5 +1,7 @@
 #include "support/TestProduct.h"
 
+#include "BenchmarkSignals.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -7,16 +9,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-juce::AudioBuffer<float> noise()
-{
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::Random random (1);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
-    return buffer;
-}
 
 void perSample (benchmark::State& state)
 {
@@ -35,7 +27,7 @@ void stereoBiquad (benchmark::State& state)
         filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, 1000.0f);
         filter.reset();
     }
-    const auto input = noise();
+    const auto input = velor::bench::noise (2, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
 
     for (auto _ : state)
@@ -60,7 +52,7 @@ void frame (benchmark::State& state)
     velor::test::TestProduct product;
     product.prepareToPlay (sampleRate, blockSize);
     product.setLevelMatch (state.range (0) != 0);
-    const auto input = noise();
+    const auto input = velor::bench::noise (2, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 

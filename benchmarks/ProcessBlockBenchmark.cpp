@@ -1,26 +1,18 @@
 #include "product/engine/FervoProcessor.h"
 
+#include "BenchmarkSignals.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 
-juce::AudioBuffer<float> noise (int blockSize)
-{
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::Random random (1);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
-    return buffer;
-}
-
 /** The floor: copying a stereo block, which any processing has to beat by a wide margin. */
 void copyBlock (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
-    const auto input = noise (blockSize);
+    const auto input = velor::bench::noise (2, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
 
     for (auto _ : state)
@@ -37,7 +29,7 @@ void processBlock (benchmark::State& state)
     const auto blockSize = (int) state.range (0);
     fervo::FervoProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
-    const auto input = noise (blockSize);
+    const auto input = velor::bench::noise (2, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 

@@ -48,6 +48,39 @@ namespace
                 ++failures;
             }
     }
+    struct LatencyGrowth
+    {
+        std::vector<float> shares;
+        int crossfadeLength = 0, delay = 0;
+        bool crossfading = false;
+    };
+
+    /** Leaves bypass at 44.1 kHz in 512-sample blocks, with a negating engine that raises its
+        latency from 0 to 2000 during its `engineCall`-th block. */
+    LatencyGrowth leaveBypassAndGrowLatency (int engineCall, int numBlocks)
+    {
+        FrameHarness host (44100.0, 512);
+        host.product.onProcess = [&host, engineCall, calls = 0] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*) mutable
+        {
+            main.applyGain (-1.0f);
+            if (++calls == engineCall)
+            {
+                host.product.engineLatency = 2000;
+                host.product.reportLatency (2000);
+            }
+        };
+        setBypass (host.product, true);
+        host.prepare();
+        host.run (8);
+
+        setBypass (host.product, false);
+        LatencyGrowth growth;
+        growth.shares = wetShares (host.run (numBlocks));
+        growth.crossfadeLength = host.product.getCrossfadeLength();
+        growth.delay = host.product.getDryDelay().getCurrentDelay();
+        growth.crossfading = host.product.getDryDelay().isCrossfading();
+        return growth;
+    }
 } // namespace
 
 TEST (Frame, BypassFadesToTheAlignedDryAndBackAfterTheLatency)
@@ -71,22 +104,7 @@ TEST (Frame, BypassFadesToTheAlignedDryAndBackAfterTheLatency)
 
 TEST (Frame, LatencyGrowingEarlyInTheSettleFadesTheWetOutAndBackIn)
 {
-    FrameHarness host (44100.0, 512);
-    host.product.onProcess = [&host, engineCalls = 0] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*) mutable
-    {
-        main.applyGain (-1.0f);
-        if (++engineCalls == 2)
-        {
-            host.product.engineLatency = 2000;
-            host.product.reportLatency (2000);
-        }
-    };
-    setBypass (host.product, true);
-    host.prepare();
-    host.run (8);
-
-    setBypass (host.product, false);
-    const auto shares = wetShares (host.run (8));
+    const auto growth = leaveBypassAndGrowLatency (2, 8);
 
     // A 110-sample fade-out from where the ramp had got to, dry until the engine has produced
     // 2000 samples since the restart, then the 30 ms fade-in.
@@ -100,36 +118,21 @@ TEST (Frame, LatencyGrowingEarlyInTheSettleFadesTheWetOutAndBackIn)
             return 0.0f;
         return rampIn (k - 2000, 1323);
     };
-    expectShares (shares, 4096, expected);
+    expectShares (growth.shares, 4096, expected);
 
-    EXPECT_EQ (host.product.getCrossfadeLength(), 441);
-    EXPECT_EQ (host.product.getDryDelay().getCurrentDelay(), 2000);
-    EXPECT_FALSE (host.product.getDryDelay().isCrossfading());
+    EXPECT_EQ (growth.crossfadeLength, 441);
+    EXPECT_EQ (growth.delay, 2000);
+    EXPECT_FALSE (growth.crossfading) << "the dry delay's 441-sample fade ended within a block";
 }
 
 TEST (Frame, LatencyChangeAfterTheSettleWindowMutesNothing)
 {
-    FrameHarness host (44100.0, 512);
-    auto engineCalls = 0;
-    host.product.onProcess = [&] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*) {
-        main.applyGain (-1.0f);
-        if (++engineCalls == 129)
-        {
-            host.product.engineLatency = 2000;
-            host.product.reportLatency (2000);
-        }
-    };
-    setBypass (host.product, true);
-    host.prepare();
-    host.run (8);
-
-    setBypass (host.product, false);
-    host.run (128);
-    const auto after = host.run (4);
-    EXPECT_EQ (engineCalls, 132);
-    EXPECT_TRUE (std::all_of (after.begin(), after.end(), [] (float y) { return y == -1.0f; }));
-    EXPECT_FALSE (host.product.getDryDelay().isCrossfading());
-    EXPECT_EQ (host.product.getDryDelay().getCurrentDelay(), 2000);
+    // The settle window is 65536 samples: 128 blocks.
+    const auto growth = leaveBypassAndGrowLatency (129, 132);
+    const auto afterChange = growth.shares.begin() + 128 * 512;
+    EXPECT_TRUE (std::all_of (afterChange, growth.shares.end(), [] (float share) { return share == 1.0f; }));
+    EXPECT_FALSE (growth.crossfading) << "the dry delay jumps while nobody hears it";
+    EXPECT_EQ (growth.delay, 2000);
 }
 
 TEST (Frame, DeltaSubtractsTheAlignedDryOverTwentyMilliseconds)

@@ -7,7 +7,7 @@ function(velor_patch_plugin_client product)
     set(source "${JUCE_MODULES_DIR}/${module}")
     set(staging "${CMAKE_BINARY_DIR}/juce-patched-staging")
     set(destination "${CMAKE_BINARY_DIR}/juce-patched/${module}")
-    file(GLOB patches "${PROJECT_SOURCE_DIR}/cmake/patches/*.patch")
+    file(GLOB patches CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/patches/*.patch")
     list(SORT patches)
 
     find_program(PATCH_PROGRAM patch REQUIRED)

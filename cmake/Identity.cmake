@@ -79,6 +79,9 @@ function(velor_add_product target)
     set(VELOR_VST3_BUNDLE
         "$<TARGET_GENEX_EVAL:${target}_VST3,$<TARGET_PROPERTY:${target}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
         PARENT_SCOPE)
+    set(VELOR_LV2_BUNDLE
+        "$<TARGET_GENEX_EVAL:${target}_LV2,$<TARGET_PROPERTY:${target}_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
+        PARENT_SCOPE)
 endfunction()
 
 # Adds our own sources to the shared code with warnings on (JUCE's own sources keep JUCE's flags).

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "ABCompare.h"
 #include "AnalyzerFifo.h"
 #include "DryDelayLine.h"
 #include "LevelMeterSource.h"
 #include "LoudnessMatcher.h"
 #include "framework/presets/FactoryPreset.h"
+#include "framework/presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace velor
@@ -75,13 +78,17 @@ public:
     void setEngineLatency (int samples);
 
     const juce::String& getShortName() const noexcept { return shortName; }
-    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
+    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return presetManager.getFactoryPresets(); }
 
     /** The match gain applied to the wet signal, in dB; 0 once matching is off and back at unity. */
     float getMatchGainDb() const noexcept { return loudnessMatcher.getPublishedGainDb(); }
 
+    /** Shared by the parameters, the preset library and the A/B compare. */
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameters;
+    /** Built once the parameters are complete: it may apply the user's default preset. */
+    PresetManager presetManager;
+    ABCompare abCompare;
 
     /** Audio-to-editor feeds: the sanitised input and the final output of every block. */
     LevelMeterSource inputMeter, outputMeter;
@@ -125,16 +132,19 @@ private:
     static void sanitise (juce::AudioBuffer<float>& buffer) noexcept;
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
+    void recordInUndoHistory (int parameterIndex);
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
 
     static constexpr int maximumDryDelay = 65536;
     static constexpr int dryDelayCapacity = 131072;
-    static constexpr int currentStateVersion = 1;
 
     juce::AudioParameterBool* bypassParameter = nullptr;
     const bool monoToStereo;
     const juce::String shortName;
-    const std::vector<FactoryPreset> factoryPresets;
+    /** Parameters whose change gesture is in progress on the message thread. */
+    std::set<int> gesturesInProgress;
 
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> alignedDryBuffer;

@@ -7,13 +7,14 @@
 
 namespace velor::test
 {
-/** A minimal product on the framework processor: one gain parameter, an engine that applies it,
-    and an engine latency that the test sets. It counts the hook calls it receives. */
+/** A minimal product on the framework processor: a gain parameter that its engine applies, one
+    parameter of each other kind for the state and preset tests, and an engine latency that the
+    test sets. It counts the hook calls it receives. */
 class TestProduct : public VelorProcessor
 {
 public:
-    explicit TestProduct (Options options = {})
-        : VelorProcessor (makeParameters(), "Test", {}, options)
+    explicit TestProduct (Options options = {}, std::vector<FactoryPreset> factoryPresets = {})
+        : VelorProcessor (makeParameters(), "Test", std::move (factoryPresets), options)
     {
     }
 
@@ -75,6 +76,11 @@ private:
     {
         ParameterList list;
         list.push_back (params::decibels ("gain", "Gain", -24.0f, 24.0f, 0.0f, 0.0f));
+        list.push_back (params::decibels ("drive", "Drive", 0.0f, 36.0f, 9.0f, 0.0f));
+        list.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "style", 1 }, "Style", juce::StringArray { "Soft", "Hard", "Fold" }, 0));
+        list.push_back (params::frequency ("xover", "Crossover", 20.0f, 20000.0f, 150.0f));
+        list.push_back (std::make_unique<params::IntParam> ("bands", "Bands", 1, 5, 1));
+        list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "autoGain", 1 }, "Auto Gain", true));
         return list;
     }
 };

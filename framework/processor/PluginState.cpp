@@ -1,0 +1,62 @@
+#include "PluginState.h"
+
+#include <cmath>
+
+namespace velor
+{
+void PluginState::write (const juce::ValueTree& state, juce::MemoryBlock& destData)
+{
+    if (const auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+}
+
+juce::ValueTree PluginState::read (const void* data, int sizeInBytes, const juce::Identifier& type)
+{
+    if (data == nullptr)
+        return {};
+
+    // JUCE's reader checks the magic number, rejects a zero or negative (>= 2^31) length and
+    // reads only the bytes that are present.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (type.toString()))
+        return {};
+
+    return juce::ValueTree::fromXml (*xml);
+}
+
+void PluginState::fillMissingParameters (juce::ValueTree& state, juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        const auto defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
+        auto child = state.getChildWithProperty ("id", ranged->paramID);
+
+        if (! child.isValid())
+        {
+            child = juce::ValueTree ("PARAM");
+            child.setProperty ("id", ranged->paramID, nullptr);
+            child.setProperty ("value", defaultValue, nullptr);
+            state.appendChild (child, nullptr);
+        }
+        else if (! std::isfinite ((double) child.getProperty ("value", defaultValue)))
+        {
+            // A damaged value would reach the audio thread as NaN or infinity.
+            child.setProperty ("value", defaultValue, nullptr);
+        }
+    }
+}
+
+juce::ValueTree PluginState::takeChild (juce::ValueTree& state, const juce::Identifier& type)
+{
+    auto first = state.getChildWithName (type);
+
+    for (auto child = first; child.isValid(); child = state.getChildWithName (type))
+        state.removeChild (child, nullptr);
+
+    return first;
+}
+} // namespace velor

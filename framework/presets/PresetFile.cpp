@@ -1,6 +1,7 @@
 #include "PresetFile.h"
 
 #include "TextFile.h"
+#include "framework/processor/BoundedXml.h"
 #include "framework/processor/Snapshot.h"
 
 namespace velor
@@ -46,7 +47,7 @@ juce::ValueTree PresetFile::read (const juce::File& file)
     if (! text.has_value())
         return {};
 
-    if (const auto xml = juce::parseXML (*text))
+    if (const auto xml = BoundedXml::parse (*text))
         return juce::ValueTree::fromXml (*xml);
 
     return {};

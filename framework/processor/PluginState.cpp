@@ -1,5 +1,7 @@
 #include "PluginState.h"
 
+#include "BoundedXml.h"
+
 #include <cmath>
 
 namespace velor
@@ -12,12 +14,17 @@ void PluginState::write (const juce::ValueTree& state, juce::MemoryBlock& destDa
 
 juce::ValueTree PluginState::read (const void* data, int sizeInBytes, const juce::Identifier& type)
 {
-    if (data == nullptr)
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return {};
 
-    // JUCE's reader checks the magic number, rejects a zero or negative (>= 2^31) length and
-    // reads only the bytes that are present.
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    // The length must be non-zero and below 2^31; a length beyond the data reads what is there.
+    const auto length = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length == 0 || length >= 0x80000000u)
+        return {};
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, (int) length));
+    const auto xml = BoundedXml::parse (text);
     if (xml == nullptr || ! xml->hasTagName (type.toString()))
         return {};
 

@@ -28,6 +28,25 @@ public:
     int lastProcessChannels = 0;
     bool preparedBeforeReset = false;
 
+    /** Moves a parameter to `value` in its own units as a control would: one complete gesture. */
+    void edit (const juce::String& id, float value)
+    {
+        auto* parameter = parameters.getParameter (id);
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        parameter->endChangeGesture();
+    }
+
+    /** A parameter's current value in its own units. */
+    float valueOf (const juce::String& id) const
+    {
+        auto* parameter = parameters.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    }
+
+    /** The versions upgradeState was asked to migrate from, in order. */
+    std::vector<int> upgradedFrom;
+
     /** Stands in for an engine that reports a new latency while processing. */
     void reportLatency (int samples) { setEngineLatency (samples); }
 
@@ -70,6 +89,8 @@ protected:
     }
 
     int getEngineLatency() override { return engineLatency.load(); }
+
+    void upgradeState (juce::ValueTree&, int fromVersion) override { upgradedFrom.push_back (fromVersion); }
 
 private:
     static ParameterList makeParameters()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Favourites.h"
 #include "FactoryPreset.h"
+#include "Favourites.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

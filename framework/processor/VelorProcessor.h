@@ -83,7 +83,6 @@ public:
     /** The match gain applied to the wet signal, in dB; 0 once matching is off and back at unity. */
     float getMatchGainDb() const noexcept { return loudnessMatcher.getPublishedGainDb(); }
 
-    /** Shared by the parameters, the preset library and the A/B compare. */
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameters;
     /** Built once the parameters are complete: it may apply the user's default preset. */

@@ -7,9 +7,8 @@
 
 namespace velor::test
 {
-/** A minimal product on the framework processor: a gain parameter that its engine applies, one
-    parameter of each other kind for the state and preset tests, and an engine latency that the
-    test sets. It counts the hook calls it receives. */
+/** A minimal product on the framework processor: one gain parameter, an engine that applies it,
+    and an engine latency that the test sets. It counts the hook calls it receives. */
 class TestProduct : public VelorProcessor
 {
 public:
@@ -93,6 +92,8 @@ protected:
     void upgradeState (juce::ValueTree&, int fromVersion) override { upgradedFrom.push_back (fromVersion); }
 
 private:
+    /** The gain the engine applies, then one parameter of each other kind for the state and
+        preset tests. */
     static ParameterList makeParameters()
     {
         ParameterList list;

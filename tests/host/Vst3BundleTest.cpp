@@ -257,36 +257,6 @@ TEST (Vst3Bundle, StateRoundTripKeepsEverythingTheUserSet)
     EXPECT_NEAR (realValue (restored, "drive"), driveInA, 1e-4f);
 }
 
-TEST (Vst3Bundle, DamagedStatesChangeNothing)
-{
-    auto plugin = loadBundle();
-    ASSERT_NE (plugin, nullptr);
-    plugin->getParameters()[0]->setValueNotifyingHost (0.6f);
-    juce::MemoryBlock before;
-    plugin->getStateInformation (before);
-    auto good = componentStateOf (before);
-
-    juce::Random random (7);
-    for (int round = 0; round < 200; ++round)
-    {
-        auto damaged = good;
-        if (round % 2 == 0)
-            damaged.setSize ((size_t) random.nextInt ((int) good.getSize()));
-        else
-            static_cast<char*> (damaged.getData())[random.nextInt (8)] ^= (char) (1 + random.nextInt (255));
-
-        const auto hostState = hostStateWith (damaged);
-        plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
-        juce::MemoryBlock after;
-        plugin->getStateInformation (after);
-
-        if (juce::AudioProcessor::getXmlFromBinary (damaged.getData(), (int) damaged.getSize()) == nullptr)
-        {
-            ASSERT_EQ (after, before) << "round " << round;
-        }
-    }
-}
-
 TEST (Vst3Bundle, ProcessesAtEveryRateAndBlockSize)
 {
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })

@@ -3,6 +3,7 @@
 #include "PresetFile.h"
 #include "framework/processor/Snapshot.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velor
@@ -28,7 +29,8 @@ namespace
             current.clear();
         };
 
-        for (auto p = query.trim().getCharPointer(); ! p.isEmpty();)
+        const auto trimmed = query.trim();
+        for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
         {
             const auto c = p.getAndAdvance();
 
@@ -168,14 +170,14 @@ PresetManager::KeptValues PresetManager::rememberKeptValues() const
 
     for (const auto& id : keptParameterIds)
         if (auto* parameter = parameters.getParameter (id))
-            kept.values.emplace_back (parameter, parameter->getValue());
+            kept.emplace_back (parameter, parameter->getValue());
 
     return kept;
 }
 
 void PresetManager::restoreKeptValues (const KeptValues& kept)
 {
-    for (const auto& [parameter, value] : kept.values)
+    for (const auto& [parameter, value] : kept)
         if (std::abs (parameter->getValue() - value) >= snapshotTolerance)
             parameter->setValueNotifyingHost (value);
 }

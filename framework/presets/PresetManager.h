@@ -107,10 +107,8 @@ private:
         std::map<juce::String, double> values;
     };
 
-    struct KeptValues
-    {
-        std::vector<std::pair<juce::RangedAudioParameter*, float>> values;
-    };
+    /** Normalised values of the parameters that every load keeps. */
+    using KeptValues = std::vector<std::pair<juce::RangedAudioParameter*, float>>;
 
     juce::File getDefaultFile() const;
     void beginTransaction (const juce::String& name);

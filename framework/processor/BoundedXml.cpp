@@ -71,7 +71,9 @@ int BoundedXml::nestingDepth (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> BoundedXml::parse (const juce::String& text)
 {
-    if (nestingDepth (text) > maximumDepth)
+    // JUCE escapes '>' inside attribute values, so a complete document is the only kind that
+    // ends with one.
+    if (! text.trimEnd().endsWithChar ('>') || nestingDepth (text) > maximumDepth)
         return nullptr;
 
     return juce::parseXML (text);

@@ -23,8 +23,15 @@ juce::ValueTree PluginState::read (const void* data, int sizeInBytes, const juce
     if (length == 0 || length >= 0x80000000u)
         return {};
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, (int) length));
-    const auto xml = BoundedXml::parse (text);
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto textLength = juce::jmin (sizeInBytes - 8, (int) length);
+
+    // Everything this plug-in writes is UTF-8. Other bytes would make JUCE's string and XML code
+    // step past the end of the text while decoding a multi-byte character.
+    if (! juce::CharPointer_UTF8::isValidString (text, textLength))
+        return {};
+
+    const auto xml = BoundedXml::parse (juce::String::fromUTF8 (text, textLength));
     if (xml == nullptr || ! xml->hasTagName (type.toString()))
         return {};
 

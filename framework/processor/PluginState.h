@@ -13,8 +13,8 @@ public:
 
     static void write (const juce::ValueTree& state, juce::MemoryBlock& destData);
 
-    /** The tree in a blob, or an invalid tree when the blob is damaged, truncated inside the text
-        or holds a root of any type other than `type`. */
+    /** The tree in a blob, or an invalid tree when the blob is damaged, truncated inside the text,
+        not UTF-8, nested too deep or holds a root of any type other than `type`. */
     static juce::ValueTree read (const void* data, int sizeInBytes, const juce::Identifier& type);
 
     /** Gives every parameter of `processor` that the state has no usable value for (no child with

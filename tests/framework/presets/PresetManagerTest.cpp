@@ -693,8 +693,14 @@ TEST_F (PresetLibrary, DamagedFilesNeverCrashOrLeaveBadValues)
         const auto data = mutate (round);
         damaged.replaceWithData (data.getData(), data.getSize());
         presets.rescan();
+        const auto before = captureSnapshot (product->parameters);
         presets.loadPreset (indexOf (presets, "Damaged", false));
         expectSaneParameters (*product, round);
+
+        if (round % 3 == 1 && (int) data.getSize() < size - (int) strlen ("</SNAPSHOT>\r\n"))
+        {
+            ASSERT_TRUE (captureSnapshot (product->parameters).isEquivalentTo (before)) << "a file cut short changes nothing, round " << round;
+        }
         presets.isEdited();
     }
 

@@ -38,4 +38,12 @@ TEST (BoundedXml, RefusesOnlyWhatIsNestedTooDeep)
     EXPECT_EQ (BoundedXml::parse (nested (500000)), nullptr);
     EXPECT_EQ (BoundedXml::parse ("not xml"), nullptr);
 }
+
+TEST (BoundedXml, RefusesATextThatStopsInsideATag)
+{
+    EXPECT_NE (BoundedXml::parse ("<a b=\"1 &gt; 0\"><c/></a>\r\n"), nullptr);
+    EXPECT_NE (BoundedXml::parse ("<a b=\"1\"/>"), nullptr);
+    EXPECT_EQ (BoundedXml::parse ("<a b=\"1\" c=\"2"), nullptr);
+    EXPECT_EQ (BoundedXml::parse ("<a b=\"1\" c"), nullptr);
+}
 } // namespace velor

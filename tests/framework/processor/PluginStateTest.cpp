@@ -1,3 +1,4 @@
+#include "framework/processor/PluginState.h"
 #include "support/TestProduct.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,7 @@ TEST (PluginState, ABlobThatIsNotAStateChangesNothing)
         { "length of 2^31", withLength (0x80000000u) },
         { "length of 2^32 - 1", withLength (0xffffffffu) },
         { "text cut short", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "cut inside the root's attributes", blobOf (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <VELOR_STATE uiScale=\"1.25\" quarn")) },
         { "not XML", blobOf (juce::String ("hello")) },
         { "foreign root", blobOf (foreign) },
     };
@@ -307,8 +309,12 @@ TEST (PluginState, MutatedBlobsNeverCrashOrLeaveBadValues)
         const auto before = saveState (product);
         loadState (product, blob);
 
-        const auto xml = xmlOf (blob);
-        if (xml == nullptr || ! xml->hasTagName ("VELOR_STATE"))
+        // JUCE's parser forgives a damaged closing tag of the root; a cut before it loses content.
+        const auto cutBeforeTheEnd = round % 4 == 1 && (int) blob.getSize() < goodSize - 1 - (int) strlen ("</VELOR_STATE>");
+        const auto magicChanged = blob.getSize() >= 4 && std::memcmp (blob.getData(), good.getData(), 4) != 0;
+        const auto readable = PluginState::read (blob.getData(), (int) blob.getSize(), "VELOR_STATE").isValid();
+        ASSERT_FALSE (readable && (cutBeforeTheEnd || magicChanged)) << "round " << round;
+        if (! readable)
         {
             ASSERT_EQ (saveState (product), before) << "round " << round;
         }

@@ -1,5 +1,7 @@
 #include "VelorProcessor.h"
 
+#include "PluginState.h"
+
 namespace velor
 {
 VelorProcessor::VelorProcessor (ParameterList productParameters,
@@ -8,10 +10,11 @@ VelorProcessor::VelorProcessor (ParameterList productParameters,
                                 Options options)
     : juce::AudioProcessor (makeBusesProperties (options))
     , parameters (*this, &undoManager, "VELOR_STATE", makeLayout (std::move (productParameters)))
+    , presetManager (parameters, productShortName, std::move (presets))
+    , abCompare (parameters)
     , bypassParameter (dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass")))
     , monoToStereo (options.monoToStereo)
     , shortName (productShortName)
-    , factoryPresets (std::move (presets))
 {
     jassert (bypassParameter != nullptr);
     addListener (this);
@@ -225,14 +228,55 @@ void VelorProcessor::timerCallback()
         setLatencySamples (latency);
 }
 
-void VelorProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
+void VelorProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread() || ! prepared.load() || preparing.load())
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    if (gesturesInProgress.count (parameterIndex) > 0)
+        recordInUndoHistory (parameterIndex);
+
+    if (! prepared.load() || preparing.load())
         return;
 
     const auto engineLatency = getEngineLatency();
     if (engineLatency >= 0 && engineLatency != getLatencySamples())
         setLatencySamples (engineLatency);
+}
+
+void VelorProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    // Gestures that overlap in time form one undo step; a begin without an end starts afresh.
+    if (gesturesInProgress.empty() || gesturesInProgress.count (parameterIndex) > 0)
+    {
+        gesturesInProgress.clear();
+        undoManager.beginNewTransaction();
+    }
+
+    gesturesInProgress.insert (parameterIndex);
+}
+
+void VelorProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        gesturesInProgress.erase (parameterIndex);
+}
+
+void VelorProcessor::recordInUndoHistory (int parameterIndex)
+{
+    auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[parameterIndex]);
+    if (parameter == nullptr)
+        return;
+
+    // The tree would otherwise catch up on its next timer sync, in whatever transaction is
+    // current by then. The value is the one the parameter tree itself holds, so writing it back
+    // does not set the parameter again.
+    auto child = parameters.state.getChildWithProperty ("id", parameter->paramID);
+    if (child.isValid())
+        child.setProperty ("value", parameters.getRawParameterValue (parameter->paramID)->load(), &undoManager);
 }
 
 void VelorProcessor::sanitise (juce::AudioBuffer<float>& buffer) noexcept
@@ -626,20 +670,15 @@ void VelorProcessor::applyDeclick (juce::AudioBuffer<float>& main, int numChanne
 void VelorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
-    state.setProperty ("stateVersion", currentStateVersion, nullptr);
+    abCompare.appendTo (state);
+    state.setProperty ("stateVersion", PluginState::currentVersion, nullptr);
     state.setProperty ("savedBy", JucePlugin_VersionString, nullptr);
-
-    if (const auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    PluginState::write (state, destData);
 }
 
 void VelorProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-
-    auto state = juce::ValueTree::fromXml (*xml);
+    auto state = PluginState::read (data, sizeInBytes, parameters.state.getType());
     if (! state.isValid())
         return;
 
@@ -648,21 +687,13 @@ void VelorProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (auto from = version; from <= 0; ++from)
         upgradeState (state, from);
 
-    for (auto* parameter : getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || state.getChildWithProperty ("id", ranged->paramID).isValid())
-            continue;
-
-        juce::ValueTree child ("PARAM");
-        child.setProperty ("id", ranged->paramID, nullptr);
-        child.setProperty ("value", ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
-        state.appendChild (child, nullptr);
-    }
-
+    PluginState::fillMissingParameters (state, *this);
     state.removeProperty ("stateVersion", nullptr);
     state.removeProperty ("savedBy", nullptr);
+    const auto compare = PluginState::takeChild (state, "AB_COMPARE");
 
+    // Replacing the tree sets every parameter and clears the undo history.
     parameters.replaceState (state);
+    abCompare.restoreFrom (compare);
 }
 } // namespace velor

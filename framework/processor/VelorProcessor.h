@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ABCompare.h"
 #include "AnalyzerFifo.h"
 #include "DryDelayLine.h"
 #include "LevelMeterSource.h"
 #include "LoudnessMatcher.h"
 #include "framework/presets/FactoryPreset.h"
+#include "framework/presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace velor
@@ -77,7 +80,7 @@ public:
     void setEngineLatency (int samples);
 
     const juce::String& getShortName() const noexcept { return shortName; }
-    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
+    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return presetManager.getFactoryPresets(); }
 
     /** Delta listening: the output becomes wet minus the aligned dry. */
     void setDeltaListening (bool shouldListen) noexcept { deltaListening = shouldListen; }
@@ -104,6 +107,9 @@ public:
 
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameters;
+    /** Built once the parameters are complete: it may apply the user's default preset. */
+    PresetManager presetManager;
+    ABCompare abCompare;
 
     /** Audio-to-editor feeds: the sanitised input and the final output of every block. */
     LevelMeterSource inputMeter, outputMeter;
@@ -158,6 +164,9 @@ private:
     void applyDeclick (juce::AudioBuffer<float>& main, int numChannels, int numSamples) noexcept;
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
+    void recordInUndoHistory (int parameterIndex);
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
     void timerCallback() override;
 
@@ -165,12 +174,12 @@ private:
     static constexpr int settleWindow = 65536;
     static constexpr int maximumSampleCount = 1 << 30;
     static constexpr int dryDelayCapacity = 131072;
-    static constexpr int currentStateVersion = 1;
 
     juce::AudioParameterBool* bypassParameter = nullptr;
     const bool monoToStereo;
     const juce::String shortName;
-    const std::vector<FactoryPreset> factoryPresets;
+    /** Parameters whose change gesture is in progress on the message thread. */
+    std::set<int> gesturesInProgress;
 
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> alignedDryBuffer;

@@ -1,5 +1,7 @@
 #include "FervoProcessor.h"
 
+#include "FervoFactoryPresets.h"
+
 namespace fervo
 {
 template <typename ParameterType>
@@ -11,7 +13,7 @@ ParameterType& FervoProcessor::parameter (const juce::String& id) const
 }
 
 FervoProcessor::FervoProcessor()
-    : velor::VelorProcessor (createParameters(), "Fervo", {})
+    : velor::VelorProcessor (createParameters(), "Fervo", createFactoryPresets())
     , output (parameter<juce::AudioParameterFloat> ("output"))
     , autoGain (parameter<juce::AudioParameterBool> ("autoGain"))
     , oversampling (parameter<juce::AudioParameterChoice> ("oversampling"))

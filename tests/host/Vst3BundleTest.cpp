@@ -1,4 +1,5 @@
 #include "hosting/HostedPlugin.h"
+#include "product/engine/FervoProcessor.h"
 #include "support/FervoLayoutTable.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,34 @@ namespace
                     return ::testing::AssertionFailure() << "sample " << x << " at channel " << ch << ", index " << i;
             }
         return ::testing::AssertionSuccess();
+    }
+
+    /** JUCE's VST3 hosting keeps the plug-in component's own state base64-encoded in the
+        "IComponent" element of the state it gives the host. */
+    juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock component;
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (const auto* element = xml->getChildByName ("IComponent"))
+                component.fromBase64Encoding (element->getAllSubText());
+        return component;
+    }
+
+    juce::MemoryBlock hostStateWith (const juce::MemoryBlock& componentState)
+    {
+        juce::XmlElement xml ("VST3PluginState");
+        xml.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+        juce::MemoryBlock hostState;
+        juce::AudioProcessor::copyXmlToBinary (xml, hostState);
+        return hostState;
+    }
+
+    float realValue (const juce::AudioProcessor& processor, const juce::String& id)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->paramID == id)
+                return ranged->convertFrom0to1 (ranged->getValue());
+        return std::numeric_limits<float>::quiet_NaN();
     }
 } // namespace
 
@@ -176,6 +205,56 @@ TEST (Vst3Bundle, StateRoundTripIsByteIdentical)
     juce::MemoryBlock again;
     restored->getStateInformation (again);
     EXPECT_EQ (again, state);
+}
+
+TEST (Vst3Bundle, StateRoundTripKeepsEverythingTheUserSet)
+{
+    // The state a user builds in the editor: a preset, edits, B live, editor properties.
+    fervo::FervoProcessor source;
+    source.presetManager.loadPreset (13);
+    juce::Random random (42);
+    for (auto* parameter : source.getParameters())
+        if (parameter != source.getBypassParameter())
+            parameter->setValueNotifyingHost (random.nextFloat());
+    const auto driveInA = realValue (source, "drive");
+    source.abCompare.switchTo (1);
+    source.parameters.getParameter ("drive")->setValueNotifyingHost (source.parameters.getParameter ("drive")->convertTo0to1 (3.0f));
+    source.parameters.state.setProperty ("uiScale", 1.25f, nullptr);
+    source.parameters.state.setProperty ("fervoBand", 2, nullptr);
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+
+    auto plugin = loadBundle();
+    ASSERT_NE (plugin, nullptr);
+    const auto hostSaved = hostStateWith (saved);
+    plugin->setStateInformation (hostSaved.getData(), (int) hostSaved.getSize());
+    for (int i = 0; i < plugin->getParameters().size(); ++i)
+        EXPECT_NEAR (plugin->getParameters()[i]->getValue(), source.getParameters()[i]->getValue(), 1e-6f) << i;
+
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+    const auto component = componentStateOf (hostState);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("stateVersion"), 1);
+    EXPECT_EQ (xml->getStringAttribute ("savedBy"), "1.0.12");
+
+    fervo::FervoProcessor restored;
+    restored.setStateInformation (component.getData(), (int) component.getSize());
+    EXPECT_FALSE (restored.parameters.state.hasProperty ("stateVersion"));
+    for (auto* parameter : source.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID;
+        EXPECT_NEAR (realValue (restored, id), realValue (source, id), 1e-3f * std::max (1.0f, std::abs (realValue (source, id)))) << id;
+    }
+
+    EXPECT_EQ ((float) restored.parameters.state["uiScale"], 1.25f);
+    EXPECT_EQ ((int) restored.parameters.state["fervoBand"], 2);
+    EXPECT_EQ (restored.presetManager.getCurrentPresetName(), "Bass Grit, Smooth Mids");
+    EXPECT_EQ (restored.abCompare.getActiveSlot(), 1);
+
+    restored.abCompare.switchTo (0);
+    EXPECT_NEAR (realValue (restored, "drive"), driveInA, 1e-4f);
 }
 
 TEST (Vst3Bundle, ProcessesAtEveryRateAndBlockSize)

@@ -14,8 +14,8 @@ namespace velor::test
 class TestProduct : public VelorProcessor
 {
 public:
-    explicit TestProduct (Options options = {})
-        : VelorProcessor (makeParameters(), "Test", {}, options)
+    explicit TestProduct (Options options = {}, std::vector<FactoryPreset> factoryPresets = {})
+        : VelorProcessor (makeParameters(), "Test", std::move (factoryPresets), options)
     {
     }
 
@@ -30,6 +30,25 @@ public:
     bool lastProcessWasFirstBlock = false;
     int lastProcessChannels = 0;
     bool preparedBeforeReset = false;
+
+    /** Moves a parameter to `value` in its own units as a control would: one complete gesture. */
+    void edit (const juce::String& id, float value)
+    {
+        auto* parameter = parameters.getParameter (id);
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        parameter->endChangeGesture();
+    }
+
+    /** A parameter's current value in its own units. */
+    float valueOf (const juce::String& id) const
+    {
+        auto* parameter = parameters.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    }
+
+    /** The versions upgradeState was asked to migrate from, in order. */
+    std::vector<int> upgradedFrom;
 
     /** Stands in for an engine that reports a new latency while processing. */
     void reportLatency (int samples) { setEngineLatency (samples); }
@@ -76,11 +95,20 @@ protected:
 
     int getEngineLatency() override { return engineLatency.load(); }
 
+    void upgradeState (juce::ValueTree&, int fromVersion) override { upgradedFrom.push_back (fromVersion); }
+
 private:
+    /** The gain the engine applies, then one parameter of each other kind for the state and
+        preset tests. */
     static ParameterList makeParameters()
     {
         ParameterList list;
         list.push_back (params::decibels ("gain", "Gain", -24.0f, 24.0f, 0.0f, 0.0f));
+        list.push_back (params::decibels ("drive", "Drive", 0.0f, 36.0f, 9.0f, 0.0f));
+        list.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "style", 1 }, "Style", juce::StringArray { "Soft", "Hard", "Fold" }, 0));
+        list.push_back (params::frequency ("xover", "Crossover", 20.0f, 20000.0f, 150.0f));
+        list.push_back (std::make_unique<params::IntParam> ("bands", "Bands", 1, 5, 1));
+        list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "autoGain", 1 }, "Auto Gain", true));
         return list;
     }
 };

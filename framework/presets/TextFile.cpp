@@ -1,0 +1,49 @@
+#include "TextFile.h"
+
+namespace velor
+{
+std::optional<juce::String> TextFile::read (const juce::File& file, juce::int64 maxBytes)
+{
+    if (! file.existsAsFile() || file.getSize() > maxBytes)
+        return std::nullopt;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return std::nullopt;
+
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, maxBytes + 1);
+    if ((juce::int64) data.getSize() > maxBytes || in.getStatus().failed())
+        return std::nullopt;
+
+    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+}
+
+bool TextFile::replace (const juce::File& file, const juce::String& text)
+{
+    auto temporary = file.getSiblingFile ("." + file.getFileName() + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp");
+    if (temporary.exists())
+        return false;
+
+    {
+        juce::FileOutputStream out (temporary);
+        if (out.failedToOpen())
+            return false;
+
+        const auto written = out.writeText (text, false, false, nullptr);
+        out.flush();
+
+        if (! written || out.getStatus().failed())
+        {
+            temporary.deleteFile();
+            return false;
+        }
+    }
+
+    if (temporary.replaceFileIn (file))
+        return true;
+
+    temporary.deleteFile();
+    return false;
+}
+} // namespace velor

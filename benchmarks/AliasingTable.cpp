@@ -130,15 +130,16 @@ Ratio bandRatio (fervo::FervoProcessor& processor, int quality)
     oversampler.select (quality);
     auto firstBlock = true;
 
-    return signalToAlias (render ([&] (juce::dsp::AudioBlock<float> block)
-                                  {
-                                      channel.update (true, true, factor, firstBlock);
-                                      firstBlock = false;
-                                      auto top = oversampler.upsample (block);
-                                      float* channels[] { top.getChannelPointer (0), top.getChannelPointer (1) };
-                                      channel.process (channels, 2, (int) top.getNumSamples());
-                                      oversampler.downsample (top, block);
-                                  }));
+    const auto process = [&] (juce::dsp::AudioBlock<float> block)
+    {
+        channel.update (true, true, factor, firstBlock);
+        firstBlock = false;
+        auto top = oversampler.upsample (block);
+        float* channels[] { top.getChannelPointer (0), top.getChannelPointer (1) };
+        channel.process (channels, 2, (int) top.getNumSamples());
+        oversampler.downsample (top, block);
+    };
+    return signalToAlias (render (process));
 }
 
 Ratio plainRatio (fervo::SaturationStyle style, float driveDb, int quality)
@@ -150,17 +151,18 @@ Ratio plainRatio (fervo::SaturationStyle style, float driveDb, int quality)
     const auto offset = fervo::styleOffset (style);
     const auto dc = fervo::shapeStatic (style, offset, driveDb);
 
-    return signalToAlias (render ([&] (juce::dsp::AudioBlock<float> block)
-                                  {
-                                      auto top = oversampler.upsample (block);
-                                      for (size_t ch = 0; ch < top.getNumChannels(); ++ch)
-                                          for (size_t i = 0; i < top.getNumSamples(); ++i)
-                                          {
-                                              auto& x = top.getChannelPointer (ch)[i];
-                                              x = fervo::shapeStatic (style, x * gain + offset, driveDb) - dc;
-                                          }
-                                      oversampler.downsample (top, block);
-                                  }));
+    const auto process = [&] (juce::dsp::AudioBlock<float> block)
+    {
+        auto top = oversampler.upsample (block);
+        for (size_t ch = 0; ch < top.getNumChannels(); ++ch)
+            for (size_t i = 0; i < top.getNumSamples(); ++i)
+            {
+                auto& x = top.getChannelPointer (ch)[i];
+                x = fervo::shapeStatic (style, x * gain + offset, driveDb) - dc;
+            }
+        oversampler.downsample (top, block);
+    };
+    return signalToAlias (render (process));
 }
 } // namespace
 
@@ -169,7 +171,8 @@ int main()
     juce::ScopedJuceInitialiser_GUI juce;
     fervo::FervoProcessor processor;
     const auto& parameters = processor.getBandParameters (0);
-    const auto set = [] (juce::RangedAudioParameter* p, float v) { p->setValueNotifyingHost (p->convertTo0to1 (v)); };
+    const auto set = [] (juce::RangedAudioParameter* p, float v)
+    { p->setValueNotifyingHost (p->convertTo0to1 (v)); };
 
     std::printf ("Signal-to-alias ratio in dB, one band, %.0f Hz sine at -6 dBFS, %.0f Hz, %d-point FFT.\n", frequency, sampleRate, fftSize);
     std::printf ("band: the band channel; plain: the curve evaluated directly at the same oversampling; plain 1x: at the host rate.\n");
@@ -190,7 +193,15 @@ int main()
                 const auto b = bandRatio (processor, q);
                 const auto p = plainRatio (style, driveDb, q);
                 std::printf ("%-8s %5.0f %-8s %7.1f / %7.1f %7.1f / %7.1f %7.1f / %7.1f\n",
-                             fervo::styleNames()[s].toRawUTF8(), driveDb, qualities[q], b.full, b.audible, p.full, p.audible, host.full, host.audible);
+                             fervo::styleNames()[s].toRawUTF8(),
+                             driveDb,
+                             qualities[q],
+                             b.full,
+                             b.audible,
+                             p.full,
+                             p.audible,
+                             host.full,
+                             host.audible);
                 std::fflush (stdout);
             }
         }

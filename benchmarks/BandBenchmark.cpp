@@ -22,7 +22,7 @@ juce::AudioBuffer<float> music()
 void reportPerHostSample (benchmark::State& state)
 {
     state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 /** One band at Quality range(0) and Style range(1): up, the band channel, down. */

@@ -47,6 +47,7 @@ BandChannel::BandChannel (const BandParameters& bandParameters)
     : parameters (bandParameters)
 {
     style = readControls().style;
+    currentStyleOffset = styleOffset (style);
 }
 
 BandChannel::Shelf BandChannel::makeShelf (float emphasisDb, double sampleRate) noexcept
@@ -151,6 +152,7 @@ void BandChannel::update (bool autoGainOn, bool isAudible, int oversamplingFacto
     const auto styleBefore = style;
     updateStyle (controls, oversamplingFactor, firstBlock);
     const auto styleChanged = style != styleBefore;
+    currentStyleOffset = styleOffset (style);
     updateLoudness (controls);
 
     driveGain.setTargetValue (driveGainFor (style));
@@ -244,7 +246,7 @@ void BandChannel::updateLoudness (const Controls& controls) noexcept
 void BandChannel::tick() noexcept
 {
     driveGainNow = driveGain.getNextValue();
-    biasTotal = bias.getNextValue() + styleOffset (style);
+    biasTotal = bias.getNextValue() + currentStyleOffset;
 
     if (sagActive)
     {
@@ -295,7 +297,8 @@ void BandChannel::tick() noexcept
     }
 }
 
-float BandChannel::process (int channel, float a) noexcept
+template <SaturationStyle S>
+float BandChannel::processSample (int channel, float a) noexcept
 {
     auto& c = channels[(size_t) channel];
 
@@ -314,7 +317,7 @@ float BandChannel::process (int channel, float a) noexcept
     if (sagActive)
         sagPeak = std::max (sagPeak, std::abs (d));
 
-    const auto y = shaper.shapeAntialiased (style, channel, d + biasTotal, biasTotal) - dc;
+    const auto y = shaper.shape<S> (channel, d + biasTotal, biasTotal) - dc;
 
     auto measured = y;
     if (emphasisActive)
@@ -322,7 +325,7 @@ float BandChannel::process (int channel, float a) noexcept
     else
         c.measurementDeEmphasis = { measured, measured };
     if (oversampled)
-        measured = measurementCompensation.processStyle (channel, measured, style);
+        measured = measurementCompensation.processBlend (channel, measured, CompensationFilter::weightsFor (S));
     loudness.accumulate (a, measured * staticFactorNow);
 
     auto o = y * makeUpNow;
@@ -362,14 +365,71 @@ float BandChannel::process (int channel, float a) noexcept
     return ((t - a) * mixNow + a) * audibleNow;
 }
 
+template <SaturationStyle S>
+void BandChannel::processBlock (float* const* channelData, int numChannels, int numSamples) noexcept
+{
+    if (numChannels >= 2)
+    {
+        auto* left = channelData[0];
+        auto* right = channelData[1];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            tick();
+            left[i] = processSample<S> (0, left[i]);
+            right[i] = processSample<S> (1, right[i]);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            tick();
+            channelData[0][i] = processSample<S> (0, channelData[0][i]);
+        }
+    }
+}
+
+float BandChannel::process (int channel, float sample) noexcept
+{
+    switch (style)
+    {
+        case SaturationStyle::tube:
+            return processSample<SaturationStyle::tube> (channel, sample);
+        case SaturationStyle::tape:
+            return processSample<SaturationStyle::tape> (channel, sample);
+        case SaturationStyle::warm:
+            return processSample<SaturationStyle::warm> (channel, sample);
+        case SaturationStyle::clip:
+            return processSample<SaturationStyle::clip> (channel, sample);
+        case SaturationStyle::fold:
+            return processSample<SaturationStyle::fold> (channel, sample);
+        case SaturationStyle::rectify:
+            return processSample<SaturationStyle::rectify> (channel, sample);
+        case SaturationStyle::crush:
+            return processSample<SaturationStyle::crush> (channel, sample);
+    }
+    return sample;
+}
+
 void BandChannel::process (float* const* channelData, int numChannels, int numSamples) noexcept
 {
-    const auto n = std::min (numChannels, 2);
-    for (int i = 0; i < numSamples; ++i)
+    // The style only changes between blocks, so the whole block runs one style's code.
+    switch (style)
     {
-        tick();
-        for (int ch = 0; ch < n; ++ch)
-            channelData[ch][i] = process (ch, channelData[ch][i]);
+        case SaturationStyle::tube:
+            return processBlock<SaturationStyle::tube> (channelData, numChannels, numSamples);
+        case SaturationStyle::tape:
+            return processBlock<SaturationStyle::tape> (channelData, numChannels, numSamples);
+        case SaturationStyle::warm:
+            return processBlock<SaturationStyle::warm> (channelData, numChannels, numSamples);
+        case SaturationStyle::clip:
+            return processBlock<SaturationStyle::clip> (channelData, numChannels, numSamples);
+        case SaturationStyle::fold:
+            return processBlock<SaturationStyle::fold> (channelData, numChannels, numSamples);
+        case SaturationStyle::rectify:
+            return processBlock<SaturationStyle::rectify> (channelData, numChannels, numSamples);
+        case SaturationStyle::crush:
+            return processBlock<SaturationStyle::crush> (channelData, numChannels, numSamples);
     }
 }
 
@@ -382,6 +442,7 @@ void BandChannel::reset() noexcept
     fadeRemaining = 0;
     fadingNow = false;
     style = controls.style;
+    currentStyleOffset = styleOffset (style);
     reseedOnFirstBlock = true;
 
     clearFilters();

@@ -83,6 +83,11 @@ private:
         float sag = 0.0f;
     };
 
+    template <SaturationStyle S>
+    float processSample (int channel, float sample) noexcept;
+    template <SaturationStyle S>
+    void processBlock (float* const* channels, int numChannels, int numSamples) noexcept;
+
     static Shelf makeShelf (float emphasisDb, double sampleRate) noexcept;
     Controls readControls() const noexcept;
     float driveGainFor (SaturationStyle s) const noexcept;
@@ -115,6 +120,7 @@ private:
     bool reseedOnFirstBlock = true;
     float dc = 0.0f, dcBiasTotal = 0.0f, dcDriveDb = 0.0f;
     SaturationStyle dcStyle = SaturationStyle::tube;
+    float currentStyleOffset = 0.0f;
     bool dcValid = false;
 
     // Loudness: the setting last seen and its static factor.

@@ -74,8 +74,9 @@ float BandLoudness::tick (bool autoGainOn) noexcept
     if (count == 0)
         return (float) smoothedCorrection;
 
-    const auto n = (double) count;
-    const auto power = inputPower / n;
+    // One or two channels: no division per sample.
+    const auto perSample = count == 2 ? 0.5 : 1.0 / (double) count;
+    const auto power = inputPower * perSample;
     fastPower += (power - fastPower) * c50;
     slowPower += (power - slowPower) * c400;
     dropTicks = slowPower > 4.0 * fastPower ? dropTicks + 1 : 0;
@@ -87,8 +88,8 @@ float BandLoudness::tick (bool autoGainOn) noexcept
         --fastWindow;
 
     smoothedPower += (power - smoothedPower) * c;
-    outputMean += (outputSum / n - outputMean) * c;
-    outputMeanSquare += (outputSquareSum / n - outputMeanSquare) * c;
+    outputMean += (outputSum * perSample - outputMean) * c;
+    outputMeanSquare += (outputSquareSum * perSample - outputMeanSquare) * c;
     inputPower = outputSum = outputSquareSum = 0.0;
     count = 0;
 

@@ -28,6 +28,7 @@ void BandOversampler::prepare (int numChannels, int maximumBlockSize)
         levels[(size_t) c].setSize (2, maximumBlock << (c + 1));
     }
 
+    scratch.assign ((size_t) maximumBlock << (numChains - 1), 0.0f);
     selected = 0;
     clear();
 }
@@ -90,7 +91,7 @@ juce::dsp::AudioBlock<float> BandOversampler::upsample (juce::dsp::AudioBlock<fl
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const auto* in = j == 0 ? block.getChannelPointer ((size_t) ch) : levels[(size_t) j - 1].getReadPointer (ch);
-            filter.upsample (stage.channels[(size_t) ch].upHistory.data(), in, levels[(size_t) j].getWritePointer (ch), n << j);
+            filter.upsample (stage.channels[(size_t) ch].upHistory.data(), in, levels[(size_t) j].getWritePointer (ch), scratch.data(), n << j);
         }
     }
 

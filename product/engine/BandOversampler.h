@@ -64,6 +64,7 @@ private:
     int selected = 0;
     std::array<std::vector<Stage>, numChains> chains;
     std::array<juce::AudioBuffer<float>, numChains> levels;
+    std::vector<float> scratch;
     std::array<std::array<float, 16>, 2> alignment {};
     int alignmentIndex = 0;
 };

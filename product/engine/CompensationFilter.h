@@ -18,7 +18,7 @@ public:
         float first = 0.0f, second = 0.0f;
     };
 
-    static Weights weightsFor (SaturationStyle style) noexcept
+    static constexpr Weights weightsFor (SaturationStyle style) noexcept
     {
         switch (style)
         {
@@ -45,12 +45,6 @@ public:
         h[1] = h[0];
         h[0] = o;
         return o + weights.first * (first - o) + weights.second * (second - o);
-    }
-
-    /** Runs only the kind the style uses (none for Crush). */
-    float processStyle (int channel, float o, SaturationStyle style) noexcept
-    {
-        return processBlend (channel, o, weightsFor (style));
     }
 
     void clear() noexcept { history = {}; }

@@ -22,28 +22,39 @@ HalfBandPolyphase::HalfBandPolyphase (const juce::dsp::FIR::Coefficients<float>&
     jassert (centreOnOddPhase && (int) taps.size() * 2 == length);
 }
 
-void HalfBandPolyphase::upsample (float* history, const float* in, float* out, int n) const noexcept
+void HalfBandPolyphase::upsample (float* history, const float* in, float* out, float* scratch, int n) const noexcept
 {
     const auto last = length - 1;
     for (int i = 0; i < n; ++i)
         history[last + i] = 2.0f * in[i];
 
-    const auto half = (int) taps.size();
-    const auto* t = taps.data();
-    const auto centreTap = centreOnOddPhase ? centre : 0.0f;
+    // Tap by tap across the whole block, so that consecutive outputs fill the vector lanes.
+    evenBranch (history, scratch, n);
 
+    const auto centreTap = centreOnOddPhase ? centre : 0.0f;
+    const auto* odd = history + centreDelay;
     for (int i = 0; i < n; ++i)
     {
-        const auto* h = history + i;
-        float sum = 0.0f;
-        for (int k = 0; k < half; ++k)
-            sum += t[k] * (h[last - k] + h[k]);
-
-        out[2 * i] = sum;
-        out[2 * i + 1] = h[centreDelay] * centreTap;
+        out[2 * i] = scratch[i];
+        out[2 * i + 1] = odd[i] * centreTap;
     }
 
     std::copy (history + n, history + n + last, history);
+}
+
+void HalfBandPolyphase::evenBranch (const float* history, float* out, int n) const noexcept
+{
+    const auto last = length - 1;
+    const auto half = (int) taps.size();
+    std::fill (out, out + n, 0.0f);
+    for (int k = 0; k < half; ++k)
+    {
+        const auto tap = taps[(size_t) k];
+        const auto* early = history + k;
+        const auto* late = history + last - k;
+        for (int i = 0; i < n; ++i)
+            out[i] += tap * (late[i] + early[i]);
+    }
 }
 
 void HalfBandPolyphase::downsample (float* evenHistory, float* oddHistory, const float* in, float* out, int n) const noexcept
@@ -55,19 +66,11 @@ void HalfBandPolyphase::downsample (float* evenHistory, float* oddHistory, const
         oddHistory[historyLength + i] = in[2 * i + 1];
     }
 
-    const auto half = (int) taps.size();
-    const auto* t = taps.data();
+    evenBranch (evenHistory, out, n);
+
     const auto* odd = oddHistory + historyLength - centreDelay;
-
     for (int i = 0; i < n; ++i)
-    {
-        const auto* h = evenHistory + i;
-        float sum = 0.0f;
-        for (int k = 0; k < half; ++k)
-            sum += t[k] * (h[last - k] + h[k]);
-
-        out[i] = sum + centre * odd[i];
-    }
+        out[i] += centre * odd[i];
 
     std::copy (evenHistory + n, evenHistory + n + last, evenHistory);
     std::copy (oddHistory + n, oddHistory + n + historyLength, oddHistory);

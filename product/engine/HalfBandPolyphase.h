@@ -19,8 +19,9 @@ public:
 
     /** Doubles the rate of n samples: the same as inserting a zero after every input sample,
         multiplying by 2 and filtering. history holds (length - 1) samples before the n new ones
-        written at history + length - 1; it is moved on afterwards. out receives 2n samples. */
-    void upsample (float* history, const float* in, float* out, int n) const noexcept;
+        written at history + length - 1; it is moved on afterwards. out receives 2n samples;
+        scratch has room for n. */
+    void upsample (float* history, const float* in, float* out, float* scratch, int n) const noexcept;
 
     /** Halves the rate of 2n samples: the same as filtering and keeping every second sample.
         evenHistory holds (length - 1) samples, oddHistory historyLength samples, each before room
@@ -36,5 +37,9 @@ public:
     bool centreOnOddPhase = false;
     int centreDelay = 0;
     int historyLength = 0;
+
+private:
+    /** The symmetric branch for n outputs from history (length - 1 + n samples) into out. */
+    void evenBranch (const float* history, float* out, int n) const noexcept;
 };
 } // namespace fervo

@@ -6,8 +6,10 @@ float styleOffset (SaturationStyle style) noexcept
 {
     switch (style)
     {
-        case SaturationStyle::tube: return 0.12f;
-        case SaturationStyle::tape: return 0.03f;
+        case SaturationStyle::tube:
+            return 0.12f;
+        case SaturationStyle::tape:
+            return 0.03f;
         case SaturationStyle::warm:
         case SaturationStyle::clip:
         case SaturationStyle::fold:
@@ -22,8 +24,10 @@ float styleDriveDb (SaturationStyle style, float driveDb) noexcept
 {
     switch (style)
     {
-        case SaturationStyle::fold: return 0.6f * driveDb;
-        case SaturationStyle::crush: return 0.25f * driveDb;
+        case SaturationStyle::fold:
+            return 0.6f * driveDb;
+        case SaturationStyle::crush:
+            return 0.25f * driveDb;
         case SaturationStyle::tube:
         case SaturationStyle::tape:
         case SaturationStyle::warm:

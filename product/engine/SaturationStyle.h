@@ -47,11 +47,12 @@ namespace curves
     constexpr double ln2 = 0.69314718055994530942;
     constexpr double pi = 3.14159265358979323846;
 
-    /** ln cosh x without overflow. */
+    /** ln cosh x without overflow. The argument of the logarithm lies in (1, 2], where a plain
+        logarithm is as accurate in absolute terms as log1p, and cheaper. */
     inline double logCosh (double x) noexcept
     {
         const auto a = std::abs (x);
-        return a + std::log1p (std::exp (-2.0 * a)) - ln2;
+        return a + std::log (1.0 + std::exp (-2.0 * a)) - ln2;
     }
 
     /** Li2(-e^(-2x)) for x >= 0, from the Bernoulli-number series in u = -ln(1 + e^(-2x)): with
@@ -60,14 +61,9 @@ namespace curves
     {
         const auto u = -std::log1p (std::exp (-2.0 * x));
         const auto u2 = u * u;
-        // B0, B1, B2, B4, B6, B8, B10 over (n + 1)!
-        return u * (1.0
-                    + u * (-0.25
-                           + u * (1.0 / 36.0
-                                  + u2 * (-1.0 / 3600.0
-                                          + u2 * (1.0 / 211680.0
-                                                  + u2 * (-1.0 / 10886400.0
-                                                          + u2 * (1.0 / 526901760.0)))))));
+        // B_n / (n + 1)! for n = 2, 4, 6, 8, 10; B0 and B1 give the first two terms.
+        const auto tail = 1.0 / 36.0 + u2 * (-1.0 / 3600.0 + u2 * (1.0 / 211680.0 + u2 * (-1.0 / 10886400.0 + u2 * (1.0 / 526901760.0))));
+        return u - 0.25 * u2 + u * u2 * tail;
     }
 
     /** The integral of ln cosh from 0 to x, for x >= 0. */
@@ -80,13 +76,20 @@ namespace curves
     {
         switch (style)
         {
-            case SaturationStyle::tube: return std::tanh (x);
-            case SaturationStyle::tape: return 2.0 / pi * std::atan (0.5 * pi * x);
-            case SaturationStyle::warm: return x / (1.0 + std::abs (x));
-            case SaturationStyle::clip: return std::clamp (x, -1.0, 1.0);
-            case SaturationStyle::fold: return std::sin (x);
-            case SaturationStyle::rectify: return x > 0.0 ? std::tanh (x) : 0.2 * std::tanh (x);
-            case SaturationStyle::crush: break;
+            case SaturationStyle::tube:
+                return std::tanh (x);
+            case SaturationStyle::tape:
+                return 2.0 / pi * std::atan (0.5 * pi * x);
+            case SaturationStyle::warm:
+                return x / (1.0 + std::abs (x));
+            case SaturationStyle::clip:
+                return std::clamp (x, -1.0, 1.0);
+            case SaturationStyle::fold:
+                return std::sin (x);
+            case SaturationStyle::rectify:
+                return x > 0.0 ? std::tanh (x) : 0.2 * std::tanh (x);
+            case SaturationStyle::crush:
+                break;
         }
         return x;
     }
@@ -96,7 +99,8 @@ namespace curves
     {
         switch (style)
         {
-            case SaturationStyle::tube: return logCosh (x);
+            case SaturationStyle::tube:
+                return logCosh (x);
             case SaturationStyle::tape:
                 return 2.0 / pi * (x * std::atan (0.5 * pi * x) - std::log1p (0.25 * pi * pi * x * x) / pi);
             case SaturationStyle::warm:
@@ -109,9 +113,12 @@ namespace curves
                 const auto a = std::abs (x);
                 return a <= 1.0 ? 0.5 * x * x : a - 0.5;
             }
-            case SaturationStyle::fold: return -std::cos (x);
-            case SaturationStyle::rectify: return x > 0.0 ? logCosh (x) : 0.2 * logCosh (x);
-            case SaturationStyle::crush: break;
+            case SaturationStyle::fold:
+                return -std::cos (x);
+            case SaturationStyle::rectify:
+                return x > 0.0 ? logCosh (x) : 0.2 * logCosh (x);
+            case SaturationStyle::crush:
+                break;
         }
         return 0.5 * x * x;
     }
@@ -152,7 +159,8 @@ namespace curves
                 const auto d = 1.0 + std::abs (x);
                 return 1.0 / (d * d);
             }
-            case SaturationStyle::clip: return std::abs (x) < 1.0 ? 1.0 : 0.0;
+            case SaturationStyle::clip:
+                return std::abs (x) < 1.0 ? 1.0 : 0.0;
             case SaturationStyle::rectify:
             {
                 const auto c = std::cosh (std::min (std::abs (x), 30.0));

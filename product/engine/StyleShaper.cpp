@@ -35,11 +35,6 @@ float StyleShaper::shapeStatic (SaturationStyle style, float x) const noexcept
     return (float) curves::f (style, (double) x);
 }
 
-int StyleShaper::secondOrderIndex (SaturationStyle style) noexcept
-{
-    return style == SaturationStyle::warm ? 0 : (style == SaturationStyle::clip ? 1 : 2);
-}
-
 void StyleShaper::resetStyleState (SaturationStyle style, float operatingPoint) noexcept
 {
     if (style == SaturationStyle::crush || (int) style < 0 || (int) style >= numSaturationStyles)
@@ -67,73 +62,6 @@ void StyleShaper::resetCrush() noexcept
     crushNoise = 0.0f;
 }
 
-template <SaturationStyle style>
-float StyleShaper::firstOrder (FirstOrderState& state, float x) const noexcept
-{
-    const auto xd = (double) x;
-    const auto x1 = (double) state.x1;
-    const auto difference = xd - x1;
-    const auto antiderivative = curves::antiderivative1 (style, xd);
-
-    auto y = std::abs (difference) > 1e-5 * std::max (std::abs (xd), 1.0)
-               ? (antiderivative - state.antiderivativeAtX1) / difference
-               : curves::f (style, 0.5 * (xd + x1));
-
-    if (linearCorrection)
-    {
-        // Gives back the half sample the averaging costs in the nearly linear range and fades out
-        // as the level rises.
-        constexpr auto k = style == SaturationStyle::rectify ? 0.3 : 0.5;
-        const auto m2 = 2.0 * std::max (std::abs (xd), std::abs (x1));
-        const auto m4 = (m2 * m2) * (m2 * m2);
-        y += k * difference / (m4 + 1.0);
-    }
-
-    state.x1 = x;
-    state.antiderivativeAtX1 = antiderivative;
-    return (float) y;
-}
-
-template <SaturationStyle style>
-double StyleShaper::dividedDifference (double a, double b, double secondAntiderivativeAtA, double secondAntiderivativeAtB) noexcept
-{
-    const auto difference = a - b;
-    if (std::abs (difference) >= 0.001 * std::max (std::abs (a), 1.0))
-        return (secondAntiderivativeAtA - secondAntiderivativeAtB) / difference;
-
-    const auto m = 0.5 * (a + b);
-    return curves::antiderivative1 (style, m) + curves::slope (style, m) * difference * difference / 24.0;
-}
-
-template <SaturationStyle style>
-float StyleShaper::secondOrder (SecondOrderState& state, float input) noexcept
-{
-    const auto x = (double) input;
-    const auto secondAntiderivative = curves::antiderivative2 (style, x);
-    const auto d = dividedDifference<style> (x, state.x1, secondAntiderivative, state.secondAntiderivativeAtX1);
-
-    double y;
-    if (std::abs (x - state.x2) >= 0.001 * std::max (std::abs (x), 1.0))
-    {
-        y = 2.0 * (d - state.previousDifference) / (x - state.x2);
-    }
-    else
-    {
-        const auto m = 0.5 * (x + state.x2);
-        const auto delta = m - state.x1;
-        if (std::abs (delta) < 0.001 * std::max (std::abs (m), 1.0))
-            y = curves::f (style, (x + state.x1 + state.x2) / 3.0);
-        else
-            y = 2.0 * (curves::antiderivative1 (style, m) - dividedDifference<style> (m, state.x1, curves::antiderivative2 (style, m), state.secondAntiderivativeAtX1)) / delta;
-    }
-
-    state.x2 = state.x1;
-    state.previousDifference = d;
-    state.x1 = x;
-    state.secondAntiderivativeAtX1 = secondAntiderivative;
-    return (float) y;
-}
-
 float StyleShaper::crush (int channel, float x, float biasTotal) noexcept
 {
     auto& peak = crushPeak[(size_t) channel];
@@ -156,22 +84,22 @@ float StyleShaper::crush (int channel, float x, float biasTotal) noexcept
 
 float StyleShaper::shapeAntialiased (SaturationStyle style, int channel, float x, float biasTotal) noexcept
 {
-    const auto ch = (size_t) channel;
     switch (style)
     {
-        case SaturationStyle::tube: return firstOrder<SaturationStyle::tube> (firstOrderStates[0][ch], x);
-        case SaturationStyle::tape: return firstOrder<SaturationStyle::tape> (firstOrderStates[1][ch], x);
-        case SaturationStyle::fold: return firstOrder<SaturationStyle::fold> (firstOrderStates[4][ch], x);
+        case SaturationStyle::tube:
+            return shape<SaturationStyle::tube> (channel, x, biasTotal);
+        case SaturationStyle::tape:
+            return shape<SaturationStyle::tape> (channel, x, biasTotal);
         case SaturationStyle::warm:
-            return oversampled ? secondOrder<SaturationStyle::warm> (secondOrderStates[0][ch], x)
-                               : firstOrder<SaturationStyle::warm> (firstOrderStates[2][ch], x);
+            return shape<SaturationStyle::warm> (channel, x, biasTotal);
         case SaturationStyle::clip:
-            return oversampled ? secondOrder<SaturationStyle::clip> (secondOrderStates[1][ch], x)
-                               : firstOrder<SaturationStyle::clip> (firstOrderStates[3][ch], x);
+            return shape<SaturationStyle::clip> (channel, x, biasTotal);
+        case SaturationStyle::fold:
+            return shape<SaturationStyle::fold> (channel, x, biasTotal);
         case SaturationStyle::rectify:
-            return oversampled ? secondOrder<SaturationStyle::rectify> (secondOrderStates[2][ch], x)
-                               : firstOrder<SaturationStyle::rectify> (firstOrderStates[5][ch], x);
-        case SaturationStyle::crush: return crush (channel, x, biasTotal);
+            return shape<SaturationStyle::rectify> (channel, x, biasTotal);
+        case SaturationStyle::crush:
+            return crush (channel, x, biasTotal);
     }
     return x;
 }

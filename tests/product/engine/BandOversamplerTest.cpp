@@ -183,8 +183,7 @@ TEST (BandOversampler, FilterSetIsSharedByInstancesPreparingAtOnce)
                               {
                                   BandOversampler oversampler;
                                   oversampler.prepare (2, 256);
-                                  seen[t] = &OversamplingFilterSet::get();
-                              });
+                                  seen[t] = &OversamplingFilterSet::get(); });
     for (auto& thread : threads)
         thread.join();
 

@@ -210,19 +210,58 @@ TEST (BandChannel, StyleChangeFadesWithoutAClick)
             }
 }
 
-TEST (BandChannel, StyleChangeOnAFirstBlockSwitchesAtOnce)
+TEST (BandChannel, StyleChangeFadesOver20msUnlessOnAFirstBlock)
+{
+    for (auto hostRate : hostRates)
+        for (auto factor : factors)
+        {
+            SCOPED_TRACE (testing::Message() << hostRate << " Hz x" << factor);
+            Band band;
+            band.prepare (hostRate, factor);
+            band.run (sine (band.rate(), 1000.0, 0.5f, 512));
+
+            Band::set (band.parameters.style, 3.0f);
+            band.channel.update (true, true, factor, true);
+            EXPECT_EQ (band.channel.getStyle(), SaturationStyle::clip);
+            EXPECT_FALSE (band.channel.isStyleFading());
+
+            Band::set (band.parameters.style, 4.0f);
+            band.channel.update (true, true, factor, false);
+            EXPECT_EQ (band.channel.getStyle(), SaturationStyle::fold);
+            int fadeLength = 0;
+            for (; band.channel.isStyleFading(); ++fadeLength)
+            {
+                band.channel.tick();
+                band.channel.process (0, 0.1f);
+            }
+            EXPECT_EQ (fadeLength, (int) (0.02 * hostRate * factor));
+        }
+}
+
+TEST (BandChannel, QualityChangeKeepsTheLoudnessStateAndPrepareOrResetClearIt)
 {
     Band band;
-    band.prepare (48000.0, 1);
-    band.run (sine (48000.0, 1000.0, 0.5f, 512));
-    Band::set (band.parameters.style, 3.0f);
-    band.channel.update (true, true, 1, true);
-    EXPECT_EQ (band.channel.getStyle(), SaturationStyle::clip);
-    EXPECT_FALSE (band.channel.isStyleFading());
+    Band::set (band.parameters.drive, 24.0f);
+    band.prepare (48000.0, 2);
+    band.run (sine (band.rate(), 220.0, 0.3f, 96000));
+    const auto settledMakeUp = band.channel.getMakeUpGain();
+    const auto staticFactor = band.channel.getStaticLoudnessFactor();
+    ASSERT_GT (std::abs (settledMakeUp / staticFactor - 1.0f), 0.02f);
 
-    Band::set (band.parameters.style, 4.0f);
-    band.channel.update (true, true, 1, false);
-    EXPECT_TRUE (band.channel.isStyleFading());
+    band.channel.prepare (48000.0 * 4, 48000.0, true, true);
+    band.factor = 4;
+    band.run (std::vector<float> (1, 0.0f));
+    EXPECT_NEAR (band.channel.getMakeUpGain(), settledMakeUp, 1e-3f);
+
+    band.channel.prepare (48000.0 * 4, 48000.0, true, false);
+    band.run (std::vector<float> (1, 0.0f));
+    EXPECT_FLOAT_EQ (band.channel.getMakeUpGain(), staticFactor);
+
+    band.run (sine (band.rate(), 220.0, 0.3f, 9600));
+    band.channel.reset();
+    band.channel.update (true, true, 4, true);
+    EXPECT_EQ (band.run (std::vector<float> (512, 0.0f)), std::vector<float> (512, 0.0f));
+    EXPECT_FLOAT_EQ (band.channel.getMakeUpGain(), staticFactor);
 }
 
 TEST (BandChannel, EmphasisGainIsUnityAtDcAndLiftsTheHighs)

@@ -13,9 +13,10 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
+        // With repetitions, the median stands for the benchmark.
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.error_occurred == false)
-                results[run.benchmark_name()] = { run.GetAdjustedRealTime(), run.report_label };
+            if (! run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
+                results[run.run_name.str()] = { run.GetAdjustedRealTime(), run.report_label };
         ConsoleReporter::ReportRuns (runs);
     }
 

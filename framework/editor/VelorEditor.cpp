@@ -44,6 +44,31 @@ juce::Path powerIcon()
     return icon;
 }
 
+#if JUCE_WINDOWS
+/** Pins the graphics system libraries that are already loaded, once per process, so that they
+    stay in the process after the plug-in is unloaded; hosts that unload and reload plug-ins
+    otherwise crash in the graphics drivers. A library that is not loaded is skipped. */
+void pinGraphicsLibraries()
+{
+    static bool pinned = false;
+    if (pinned)
+        return;
+    pinned = true;
+
+    juce::DynamicLibrary kernel ("kernel32.dll");
+    using GetModuleHandleExW = int (__stdcall*) (unsigned long, const wchar_t*, void**);
+    auto* getModuleHandleEx = reinterpret_cast<GetModuleHandleExW> (kernel.getFunction ("GetModuleHandleExW"));
+    if (getModuleHandleEx == nullptr)
+        return;
+    constexpr unsigned long pinFlag = 1;
+    for (const auto* name : { L"d2d1.dll", L"d3d11.dll", L"dxgi.dll", L"dcomp.dll", L"dwrite.dll" })
+    {
+        void* module = nullptr;
+        getModuleHandleEx (pinFlag, name, &module);
+    }
+}
+#endif
+
 float clampScale (float scale)
 {
     return juce::jlimit (0.6f, 3.0f, scale);
@@ -205,6 +230,9 @@ VelorEditor::VelorEditor (VelorProcessor& processorToUse, const juce::String& ti
     , resizeEndTimer ([this] { resizeEnded(); })
     , hostSyncTimer ([this] { hostSizeChanged(); })
 {
+#if JUCE_WINDOWS
+    pinGraphicsLibraries();
+#endif
     accent = productAccent;
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 

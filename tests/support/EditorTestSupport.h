@@ -6,6 +6,7 @@
 #include "framework/editor/Knob.h"
 #include "framework/editor/ToggleChip.h"
 #include "framework/editor/VelorEditor.h"
+#include "framework/quarn/Panel.h"
 #include "render/ComponentRenderer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -71,6 +72,56 @@ public:
     void layoutContent (juce::Rectangle<int> area) override { knob.setBounds (area.withSizeKeepingCentre (92, 112)); }
 
     Knob knob;
+};
+
+/** A component painting a kit panel from its cache. */
+struct CountingPanel : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        quarn::drawPanel (cache, g, *this, getLocalBounds().reduced (34), quarn::Finish::Black, 11);
+    }
+
+    quarn::PanelCache cache;
+    int paints = 0;
+};
+
+/** A knob that counts its paints. */
+struct CountingKnob : Knob
+{
+    using Knob::Knob;
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        Knob::paint (g);
+    }
+
+    int paints = 0;
+};
+
+/** The framework editor with a metal panel holding a knob, each counting its paints. */
+class PanelEditor : public VelorEditor
+{
+public:
+    explicit PanelEditor (TestProduct& product)
+        : VelorEditor (product, "Panel", {}, 960, 640)
+        , knob (*product.parameters.getParameter ("gain"), &product.undoManager, "Gain", Knob::Style::fromCentre)
+    {
+        content.addAndMakeVisible (panel);
+        panel.addAndMakeVisible (knob);
+        finishSetup();
+    }
+
+    void layoutContent (juce::Rectangle<int> area) override
+    {
+        panel.setBounds (area.withSizeKeepingCentre (400, 240));
+        knob.setBounds (154, 64, 92, 112);
+    }
+
+    CountingPanel panel;
+    CountingKnob knob;
 };
 
 /** The chip of the footer that carries this title. */

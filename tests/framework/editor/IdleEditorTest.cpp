@@ -1,7 +1,6 @@
 #include "support/EditorTestSupport.h"
 #include "support/MessagePump.h"
 
-#include "framework/quarn/Panel.h"
 #include "framework/quarn/ShadowCache.h"
 
 #include <gtest/gtest.h>
@@ -10,53 +9,6 @@ namespace velor
 {
 namespace
 {
-struct CountingPanel : juce::Component
-{
-    void paint (juce::Graphics& g) override
-    {
-        ++paints;
-        quarn::drawPanel (cache, g, *this, getLocalBounds().reduced (34), quarn::Finish::Black, 11);
-    }
-
-    quarn::PanelCache cache;
-    int paints = 0;
-};
-
-struct CountingKnob : Knob
-{
-    using Knob::Knob;
-
-    void paint (juce::Graphics& g) override
-    {
-        ++paints;
-        Knob::paint (g);
-    }
-
-    int paints = 0;
-};
-
-class IdleEditor : public VelorEditor
-{
-public:
-    explicit IdleEditor (test::TestProduct& product)
-        : VelorEditor (product, "Idle", {}, 960, 640)
-        , knob (*product.parameters.getParameter ("gain"), &product.undoManager, "Gain", Knob::Style::fromCentre)
-    {
-        content.addAndMakeVisible (panel);
-        panel.addAndMakeVisible (knob);
-        finishSetup();
-    }
-
-    void layoutContent (juce::Rectangle<int> area) override
-    {
-        panel.setBounds (area.withSizeKeepingCentre (400, 240));
-        knob.setBounds (154, 64, 92, 112);
-    }
-
-    CountingPanel panel;
-    CountingKnob knob;
-};
-
 /** Runs simulated display frames for `seconds` while the message loop paints what they asked. */
 double runFramesAndPaint (double seconds, double start)
 {
@@ -73,7 +25,7 @@ TEST (IdleEditor, SettledFollowersAndCachedArtworkPaintNothing)
 {
     test::ScopedSkin skin (Skin::black);
     test::TestProduct product;
-    IdleEditor editor (product);
+    test::PanelEditor editor (product);
     editor.setScale (0.6f);
     // Away from where other tests leave the pointer, so no real mouse event reaches the window.
     editor.setTopLeftPosition (1920 - editor.getWidth() - 8, 1080 - editor.getHeight() - 8);

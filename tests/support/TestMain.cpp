@@ -1,7 +1,11 @@
+#include "support/UserFolders.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 
 namespace
 {
@@ -16,26 +20,38 @@ private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };
 
-/** Points the home and XDG folders at a fresh temporary folder, so that settings and presets
-    written by the code under test never reach the real user folders; removed at exit. */
-juce::File useTemporaryHome()
+/** Points the home folder and the XDG folders at a fresh temporary directory before anything can
+    resolve them, so no test ever reads or writes the real user's presets or settings. */
+std::filesystem::path redirectUserFolders()
 {
-    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velor-test-home", "");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName().toRawUTF8(), 1);
+    std::string pattern = (std::filesystem::temp_directory_path() / "velor-tests-XXXXXX").string();
+    if (mkdtemp (pattern.data()) == nullptr)
+        return {};
+
+    const std::filesystem::path home (pattern);
+    setenv ("HOME", home.c_str(), 1);
+    setenv ("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv ("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
+    setenv ("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    setenv ("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
     return home;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const auto home = useTemporaryHome();
+    const auto home = redirectUserFolders();
+    if (home.empty() || ! velor::test::UserFolders::areRedirected())
+    {
+        std::cerr << "could not move the user folders to a temporary directory; not running tests\n";
+        return 1;
+    }
+
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
     const auto result = RUN_ALL_TESTS();
-    home.deleteRecursively();
+
+    std::error_code ignored;
+    std::filesystem::remove_all (home, ignored);
     return result;
 }

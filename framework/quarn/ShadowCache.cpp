@@ -35,6 +35,7 @@ void ShadowCache::draw (juce::Graphics& g, const juce::Path& path, juce::Colour 
     auto found = images.find (key);
     if (found == images.end())
     {
+        // Emptied before the 257th entry, so the store never holds more than 256 shadows.
         if (images.size() >= maximumEntries)
             images.clear();
 

@@ -1,3 +1,6 @@
+#include "support/EditorTestSupport.h"
+
+#include "framework/quarn/Painters.h"
 #include "framework/quarn/Panel.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +75,35 @@ TEST (Panel, ChamferedRectCutsTheCorners)
     EXPECT_TRUE (path.contains (12.0f, 1.0f));
     EXPECT_TRUE (path.contains (50.0f, 25.0f));
     EXPECT_FALSE (path.contains (99.0f, 49.0f));
+}
+/** The plate-sized panel in both finishes, with a readout well and lamps on it, as PNG files. */
+TEST (Panel, Pictures)
+{
+    struct Plate : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            drawPanel (cache, g, *this, getLocalBounds().reduced (32), finish, 11);
+            drawWell (g, { 80.0f, 90.0f, 58.0f, 19.0f }, finish);
+            drawReadout (g, { 80.0f, 90.0f, 58.0f, 19.0f }, "-12.5", 13.0f, "dB", 1.0f, false, juce::Colour (0xFFF4F4F7));
+            drawEngravedLabel (g, "Drive", 109.0f, 80.0f, 11.5f, 0.92f, 80.0f);
+            drawLampSocket (g, { 200.0f, 99.0f }, 4.0f);
+            drawLitLamp (g, { 224.0f, 99.0f }, 4.0f);
+        }
+
+        PanelCache cache;
+        Finish finish = Finish::Black;
+    };
+
+    velor::test::ScopedSkin skin (velor::Skin::black);
+    for (const auto& [finish, name] : { std::pair { Finish::Black, "black" }, std::pair { Finish::Purple, "purple" } })
+    {
+        Plate plate;
+        plate.finish = finish;
+        plate.setSize (605 + 64, 140 + 64);
+        const auto file = velor::test::pictureFile ("panel-" + juce::String (name) + "-200.png");
+        EXPECT_TRUE (velor::render::writePng (velor::render::renderComponent (plate, 2.0f), file)) << file.getFullPathName();
+    }
 }
 } // namespace
 } // namespace quarn

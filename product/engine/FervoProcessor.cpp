@@ -1,6 +1,7 @@
 #include "FervoProcessor.h"
 
 #include "FervoFactoryPresets.h"
+#include "product/editor/FervoEditor.h"
 
 namespace fervo
 {
@@ -36,6 +37,13 @@ FervoProcessor::FervoProcessor()
         record.sag = &parameter<juce::AudioParameterFloat> (bandParameterId ("sag", band));
         crossoversAndSolos[(size_t) (numCrossovers + band)] = record.solo;
     }
+
+    velor::forcedSkin = { true, velor::Skin::black };
+}
+
+juce::AudioProcessorEditor* FervoProcessor::createEditor()
+{
+    return new FervoEditor (*this);
 }
 
 const BandParameters& FervoProcessor::getBandParameters (int band) const

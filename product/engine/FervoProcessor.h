@@ -13,6 +13,7 @@ public:
     FervoProcessor();
 
     double getTailLengthSeconds() const override { return 0.25; }
+    juce::AudioProcessorEditor* createEditor() override;
 
     /** Band 0..4. */
     const BandParameters& getBandParameters (int band) const;

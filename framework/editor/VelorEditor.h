@@ -1,0 +1,143 @@
+#pragma once
+
+#include "FooterBar.h"
+#include "LookAndFeel.h"
+#include "Theme.h"
+#include "TimedCallback.h"
+#include "ToggleChip.h"
+#include "framework/processor/VelorProcessor.h"
+
+#include <memory>
+
+namespace velor
+{
+/** A skin a product imposes on every window of the process; when set it wins over the user's
+    choice. Written once by the product's processor constructor. */
+struct ForcedSkin
+{
+    bool set = false;
+    Skin skin = Skin::instrument;
+};
+
+extern ForcedSkin forcedSkin;
+
+/** The editor settings shared by every instance on the machine (the "skin" key), in the folder
+    "Kestlewood" of the user's application-data directory. */
+juce::PropertiesFile& settingsFile();
+
+/** The physical pixel scale of `g` clamped to [minScale, maxScale], frozen while the editor that
+    holds `component` is being resized live, so image caches are not rebuilt at every size. */
+float stableRenderScale (juce::Graphics& g, juce::Component& component, float minScale, float maxScale);
+
+/** The framework's base editor: a design canvas of the product's base size, scaled uniformly and
+    letterboxed into the window, with the header strip at its top, the footer help line and the
+    Bypass, Delta and Match chips at its bottom, free resizing at a fixed aspect ratio, the skins and
+    the shared look-and-feel. A product editor derives from it, adds its components to `content`,
+    implements layoutContent and calls finishSetup last. Message thread only. */
+class VelorEditor : public juce::AudioProcessorEditor
+{
+public:
+    VelorEditor (VelorProcessor& processor, const juce::String& title, Accent accent, int baseWidth, int baseHeight);
+    ~VelorEditor() override;
+
+    /** Places the product's components inside `area`, in unscaled content coordinates. */
+    virtual void layoutContent (juce::Rectangle<int> area) = 0;
+
+    /** Sets the window to baseSize x scale, the scale clamped to [0.6, 3]. */
+    void setScale (float scale);
+    /** Stores the user's skin choice and repaints every part in it (unless a skin is forced). */
+    void setSkin (Skin skin);
+    /** The skin the settings and a forced skin resolve to. */
+    static Skin resolveSkin();
+
+    /** Refreshes the Match chip's state and text from the processor. */
+    void updateMatchChip();
+    /** "Match" when off; otherwise the gain rounded to 0.5 dB, signed ("Match +1.5", "Match 0.0"). */
+    static juce::String matchChipText (bool matchOn, float gainDb);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void parentSizeChanged() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    /** The scaled design canvas; product components go here. */
+    class Content : public juce::Component
+    {
+    public:
+        Content();
+
+        std::function<void (juce::Rectangle<int>)> onLayout;
+        /** The instrument skin's faceplate; empty in the other skins. */
+        juce::Rectangle<float> plateBounds;
+        juce::Image noiseTexture;
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+    };
+
+protected:
+    /** The last step of a derived editor's constructor: size rules and the saved scale. */
+    void finishSetup();
+
+    VelorProcessor& processor;
+
+private:
+    const int baseWidth, baseHeight;
+    Accent accent;
+    /** Shared by all editors of the process; declared first among the parts so it goes last. */
+    std::shared_ptr<LookAndFeel> lookAndFeel;
+
+public:
+    Content content;
+
+private:
+    friend float stableRenderScale (juce::Graphics&, juce::Component&, float, float);
+
+    /** Keeps the aspect ratio only while the user drags the editor's own corner; host-driven sizes
+        are bounded by the limits alone and corrected once the resize has ended. */
+    class Constrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        std::function<bool()> isDraggingCorner;
+
+        void checkBounds (juce::Rectangle<int>& bounds,
+                          const juce::Rectangle<int>& previous,
+                          const juce::Rectangle<int>& limits,
+                          bool stretchingTop,
+                          bool stretchingLeft,
+                          bool stretchingBottom,
+                          bool stretchingRight) override;
+    };
+
+    /** Holds the header's place at the top of the canvas: the maker's mark and the title. */
+    class HeaderStrip : public juce::Component
+    {
+    public:
+        explicit HeaderStrip (const juce::String& title);
+        void paint (juce::Graphics&) override;
+
+    private:
+        juce::String title;
+        juce::Image logo;
+    };
+
+    void layout (juce::Rectangle<int> bounds);
+    void resizeEnded();
+    void hostSizeChanged();
+
+    HeaderStrip header;
+    FooterBar footer;
+    Constrainer constrainer;
+    ToggleChip bypassChip, deltaChip, matchChip;
+    TimedCallback matchTimer, resizeEndTimer, hostSyncTimer;
+    bool liveResize = false;
+    float stableScale = 0.0f;
+    int lastWidth = 0, lastHeight = 0;
+    int requestedWidth = 0, requestedHeight = 0;
+    bool correctionPending = false;
+    int savedRenderingEngine = -1;
+    int lastParentWidth = 0, lastParentHeight = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelorEditor)
+};
+} // namespace velor

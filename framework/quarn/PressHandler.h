@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace quarn
+{
+/** Exposes a control to screen readers with one role, press as its only action, and the state
+    the optional state function reports. */
+class PressHandler : public juce::AccessibilityHandler
+{
+public:
+    PressHandler (juce::Component& component,
+                  juce::AccessibilityRole role,
+                  std::function<void()> press,
+                  std::function<juce::AccessibleState()> state = {});
+
+    juce::AccessibleState getCurrentState() const override;
+
+private:
+    std::function<juce::AccessibleState()> stateFunction;
+};
+} // namespace quarn

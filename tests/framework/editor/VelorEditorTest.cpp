@@ -1,0 +1,197 @@
+#include "support/EditorTestSupport.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+namespace velor
+{
+namespace
+{
+TEST (VelorEditor, OpensAtTheSavedScaleClampedToThreeTimes)
+{
+    const std::pair<juce::var, juce::Point<int>> cases[] = {
+        { juce::var(), { 960, 640 } },
+        { 5.0f, { 2880, 1920 } },
+        { 0.1f, { 576, 384 } },
+        { 1.5f, { 1440, 960 } },
+    };
+    for (const auto& [saved, size] : cases)
+    {
+        test::TestProduct product;
+        if (! saved.isVoid())
+            product.parameters.state.setProperty ("uiScale", saved, nullptr);
+        test::TestEditor editor (product);
+        EXPECT_EQ (editor.getWidth(), size.x) << saved.toString();
+        EXPECT_EQ (editor.getHeight(), size.y) << saved.toString();
+    }
+}
+
+TEST (VelorEditor, ScalesTheCanvasAndLetterboxesIt)
+{
+    test::TestProduct product;
+    test::TestEditor editor (product);
+    editor.setSize (1200, 640);
+    EXPECT_EQ (editor.content.getTransform(), juce::AffineTransform::scale (1.0f).translated (120.0f, 0.0f));
+    EXPECT_FLOAT_EQ (product.getUiScale(), 1.0f);
+    editor.setScale (0.75f);
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 720, 480));
+    EXPECT_FLOAT_EQ (product.getUiScale(), 0.75f);
+    EXPECT_EQ (editor.content.getBounds(), juce::Rectangle<int> (0, 0, 960, 640));
+}
+
+TEST (VelorEditor, EditorsShareOneLookAndFeelThatDiesWithTheLast)
+{
+    test::TestProduct first, second;
+    auto a = std::make_unique<test::TestEditor> (first);
+    auto b = std::make_unique<test::TestEditor> (second);
+    EXPECT_EQ (&a->getLookAndFeel(), &b->getLookAndFeel());
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &a->getLookAndFeel());
+
+    juce::WeakReference<juce::LookAndFeel> shared (&a->getLookAndFeel());
+    a.reset();
+    EXPECT_NE (shared.get(), nullptr);
+    b.reset();
+    EXPECT_EQ (shared.get(), nullptr);
+    EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), nullptr);
+}
+
+TEST (VelorEditor, ClosingWithTheTextEntryOpenDiscardsIt)
+{
+    test::TestProduct product;
+    auto editor = std::make_unique<test::TestEditor> (product);
+    test::showOnDesktop (*editor);
+    editor->knob.showTextEntry();
+    ASSERT_TRUE (editor->knob.isTextEntryOpen());
+    editor.reset();
+    test::pumpMessagesUntil ([] { return false; }, 100);
+    EXPECT_FLOAT_EQ (product.parameters.getParameter ("gain")->getValue(), 0.5f);
+}
+
+TEST (VelorEditor, MatchChipText)
+{
+    const std::tuple<bool, float, const char*> cases[] = {
+        { false, 3.0f, "Match" },
+        { true, 0.0f, "Match 0.0" },
+        { true, 0.2f, "Match 0.0" },
+        { true, -0.2f, "Match 0.0" },
+        { true, 1.6f, "Match +1.5" },
+        { true, 1.3f, "Match +1.5" },
+        { true, -2.74f, "Match -2.5" },
+        { true, -2.76f, "Match -3.0" },
+        { true, 12.0f, "Match +12.0" },
+    };
+    for (const auto& [on, gain, text] : cases)
+        EXPECT_EQ (VelorEditor::matchChipText (on, gain), text) << gain;
+}
+
+TEST (VelorEditor, MatchChipFollowsTheProcessor)
+{
+    test::TestProduct product;
+    test::TestEditor editor (product);
+    auto* match = test::findChip (editor, "Match");
+    ASSERT_NE (match, nullptr);
+    EXPECT_FALSE (match->isOn());
+
+    match->toggle();
+    EXPECT_TRUE (product.isLevelMatchOn());
+    EXPECT_EQ (match->getText(), "Match 0.0");
+
+    product.setLevelMatch (false);
+    editor.updateMatchChip();
+    EXPECT_FALSE (match->isOn());
+    EXPECT_EQ (match->getText(), "Match");
+}
+
+TEST (VelorEditor, AltClickOnBypassRunsTheMatchedCompare)
+{
+    test::TestProduct product;
+    test::TestEditor editor (product);
+    auto* bypass = test::findChip (editor, "Bypass");
+    ASSERT_NE (bypass, nullptr);
+    const juce::Point<float> inside (20.0f, 10.0f);
+
+    bypass->mouseUp (test::mouseAt (*bypass, inside, juce::ModifierKeys (juce::ModifierKeys::altModifier), inside));
+    EXPECT_TRUE (product.isLevelMatchOn());
+    EXPECT_TRUE (bypass->isOn());
+    auto* match = test::findChip (editor, "Match 0.0");
+    ASSERT_NE (match, nullptr);
+    EXPECT_TRUE (match->isOn());
+
+    bypass->mouseUp (test::mouseAt (*bypass, inside, juce::ModifierKeys (juce::ModifierKeys::altModifier), inside));
+    EXPECT_FALSE (product.isLevelMatchOn());
+    EXPECT_FALSE (bypass->isOn());
+    EXPECT_EQ (product.getBypassParameter()->getValue(), 0.0f);
+}
+
+TEST (VelorEditor, DeltaChipDrivesDeltaListening)
+{
+    test::TestProduct product;
+    product.setDeltaListening (true);
+    test::TestEditor editor (product);
+    auto* delta = test::findChip (editor, "Delta");
+    ASSERT_NE (delta, nullptr);
+    EXPECT_TRUE (delta->isOn());
+    delta->toggle();
+    EXPECT_FALSE (product.isDeltaListening());
+}
+
+TEST (VelorEditor, SkinComesFromTheSettingsUnlessForced)
+{
+    const auto saved = forcedSkin;
+    forcedSkin = {};
+    settingsFile().removeValue ("skin");
+    EXPECT_EQ (VelorEditor::resolveSkin(), Skin::instrument);
+
+    {
+        test::TestProduct product;
+        test::TestEditor editor (product);
+        editor.setSkin (Skin::studio);
+        EXPECT_EQ (settingsFile().getValue ("skin"), "dark");
+        EXPECT_EQ (theme().skin, Skin::studio);
+        EXPECT_TRUE (settingsFile().getFile().existsAsFile());
+        EXPECT_TRUE (settingsFile().getFile().isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+        EXPECT_EQ (settingsFile().getFile().getParentDirectory().getFileName(), "Kestlewood");
+    }
+
+    forcedSkin = { true, Skin::black };
+    EXPECT_EQ (VelorEditor::resolveSkin(), Skin::black);
+    {
+        test::TestProduct product;
+        test::TestEditor editor (product);
+        EXPECT_EQ (theme().skin, Skin::black);
+        editor.setSkin (Skin::instrument);
+        EXPECT_EQ (settingsFile().getValue ("skin"), "instrument");
+        EXPECT_EQ (theme().skin, Skin::black);
+    }
+    forcedSkin = saved;
+    settingsFile().removeValue ("skin");
+}
+
+TEST (VelorEditor, InstrumentSkinInsetsThePlate)
+{
+    test::ScopedSkin skin (Skin::instrument);
+    test::TestProduct product;
+    test::TestEditor editor (product);
+    EXPECT_EQ (editor.content.plateBounds, juce::Rectangle<float> (12.0f, 10.0f, 936.0f, 614.0f));
+    EXPECT_EQ (editor.knob.getBounds(), juce::Rectangle<int> (26, 66, 908, 522).withSizeKeepingCentre (92, 112));
+}
+
+TEST (VelorEditor, ConstrainerKeepsTheAspectOnlyForTheCorner)
+{
+    test::TestProduct product;
+    test::TestEditor editor (product);
+    auto* constrainer = editor.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 576);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1920);
+
+    juce::Rectangle<int> hostBounds (0, 0, 1200, 640);
+    constrainer->checkBounds (hostBounds, editor.getBounds(), {}, false, false, false, true);
+    EXPECT_EQ (hostBounds, juce::Rectangle<int> (0, 0, 1200, 640));
+
+    juce::Rectangle<int> tooLarge (0, 0, 4000, 640);
+    constrainer->checkBounds (tooLarge, editor.getBounds(), {}, false, false, false, true);
+    EXPECT_EQ (tooLarge.getWidth(), 2880);
+}
+} // namespace
+} // namespace velor

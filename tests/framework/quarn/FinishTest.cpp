@@ -1,0 +1,73 @@
+#include "framework/quarn/Finish.h"
+
+#include <gtest/gtest.h>
+
+namespace quarn
+{
+namespace
+{
+struct MenuItems
+{
+    explicit MenuItems (juce::PopupMenu& menu)
+    {
+        for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+        {
+            if (item.getItem().text == "Colour" && item.getItem().subMenu != nullptr)
+            {
+                submenuEnabled = item.getItem().isEnabled;
+                for (juce::PopupMenu::MenuItemIterator choice (*item.getItem().subMenu); choice.next();)
+                    choices.push_back (choice.getItem());
+            }
+        }
+    }
+
+    bool submenuEnabled = false;
+    std::vector<juce::PopupMenu::Item> choices;
+};
+
+TEST (Finish, MissingPropertyMeansPurple)
+{
+    juce::ValueTree state ("STATE");
+    EXPECT_EQ (readFinish (state), Finish::Purple);
+    state.setProperty ("quarnFinish", 0, nullptr);
+    EXPECT_EQ (readFinish (state), Finish::Black);
+    state.setProperty ("quarnFinish", 7, nullptr);
+    EXPECT_EQ (readFinish (state), Finish::Black);
+}
+
+TEST (Finish, ColourMenuTicksTheStoredFinishAndWritesTheChoice)
+{
+    juce::ValueTree state ("STATE");
+    int changes = 0;
+    juce::PopupMenu menu;
+    addFinishMenu (menu, state, [&] { ++changes; });
+    MenuItems items (menu);
+    ASSERT_TRUE (items.submenuEnabled);
+    ASSERT_EQ (items.choices.size(), 2u);
+    EXPECT_EQ (items.choices[0].text, "Purple");
+    EXPECT_TRUE (items.choices[0].isTicked);
+    EXPECT_EQ (items.choices[1].text, "Black");
+    EXPECT_FALSE (items.choices[1].isTicked);
+
+    items.choices[1].action();
+    EXPECT_EQ ((int) state["quarnFinish"], 0);
+    EXPECT_EQ (changes, 1);
+
+    juce::PopupMenu again;
+    addFinishMenu (again, state, {});
+    MenuItems after (again);
+    EXPECT_TRUE (after.choices[1].isTicked);
+    after.choices[0].action();
+    EXPECT_EQ ((int) state["quarnFinish"], 1);
+    EXPECT_EQ (changes, 1);
+}
+
+TEST (Finish, PalettesDifferWhereTheFinishShows)
+{
+    EXPECT_EQ (finishPalette (Finish::Black)[5].getARGB(), 0xFFCBCBD0u);
+    EXPECT_EQ (finishPalette (Finish::Purple)[5].getARGB(), 0xFFC4B8F2u);
+    EXPECT_EQ (finishPalette (Finish::Purple)[0], juce::Colour (32, 25, 64));
+    EXPECT_EQ (finishPalette (Finish::Black)[13].getARGB(), 0xFF141416u);
+}
+} // namespace
+} // namespace quarn

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "BareXServer.h"
+#include "TestProduct.h"
+#include "framework/editor/Animation.h"
+#include "framework/editor/Knob.h"
+#include "framework/editor/ToggleChip.h"
+#include "framework/editor/VelorEditor.h"
+#include "framework/quarn/Panel.h"
+#include "render/ComponentRenderer.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace velor::test
+{
+/** A synthetic mouse event on `component`, pressed at `down` and now at `position`. */
+inline juce::MouseEvent mouseAt (juce::Component& component,
+                                 juce::Point<float> position,
+                                 juce::ModifierKeys modifiers = {},
+                                 juce::Point<float> down = {},
+                                 int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                             position,
+                             modifiers,
+                             juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY,
+                             &component,
+                             &component,
+                             now,
+                             down,
+                             now,
+                             clicks,
+                             position != down);
+}
+
+/** Puts a component in a window of its own, on a bare X server too. */
+inline void showOnDesktop (juce::Component& component)
+{
+    component.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    component.setVisible (true);
+}
+
+/** Runs `frames` display frames of every live animation, 1/60 s apart, after `start`. */
+inline double runFrames (int frames, double start)
+{
+    auto t = start;
+    for (int i = 0; i < frames; ++i)
+    {
+        t += 1.0 / 60.0;
+        Animation::frameAll (t);
+    }
+    return t;
+}
+
+/** The framework editor on the test product, with one knob on its "gain" parameter. */
+class TestEditor : public VelorEditor
+{
+public:
+    explicit TestEditor (TestProduct& product)
+        : VelorEditor (product, "Test", { juce::Colour (0xFFFF9A3C), juce::Colour (0xFFFF3D6E), juce::Colour (0xFFFFBF1A), juce::Colour (0xFFE4B09A) }, 960, 640)
+        , knob (*product.parameters.getParameter ("gain"), &product.undoManager, "Gain", Knob::Style::fromCentre)
+    {
+        content.addAndMakeVisible (knob);
+        finishSetup();
+    }
+
+    void layoutContent (juce::Rectangle<int> area) override { knob.setBounds (area.withSizeKeepingCentre (92, 112)); }
+
+    Knob knob;
+};
+
+/** A component painting a kit panel from its cache. */
+struct CountingPanel : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        quarn::drawPanel (cache, g, *this, getLocalBounds().reduced (34), quarn::Finish::Black, 11);
+    }
+
+    quarn::PanelCache cache;
+    int paints = 0;
+};
+
+/** A knob that counts its paints. */
+struct CountingKnob : Knob
+{
+    using Knob::Knob;
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        Knob::paint (g);
+    }
+
+    int paints = 0;
+};
+
+/** The framework editor with a metal panel holding a knob, each counting its paints. */
+class PanelEditor : public VelorEditor
+{
+public:
+    explicit PanelEditor (TestProduct& product)
+        : VelorEditor (product, "Panel", {}, 960, 640)
+        , knob (*product.parameters.getParameter ("gain"), &product.undoManager, "Gain", Knob::Style::fromCentre)
+    {
+        content.addAndMakeVisible (panel);
+        panel.addAndMakeVisible (knob);
+        finishSetup();
+    }
+
+    void layoutContent (juce::Rectangle<int> area) override
+    {
+        panel.setBounds (area.withSizeKeepingCentre (400, 240));
+        knob.setBounds (154, 64, 92, 112);
+    }
+
+    CountingPanel panel;
+    CountingKnob knob;
+};
+
+/** The chip of the footer that carries this title. */
+inline ToggleChip* findChip (juce::Component& root, const juce::String& title)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* chip = dynamic_cast<ToggleChip*> (child); chip != nullptr && chip->getTitle() == title)
+            return chip;
+        if (auto* found = findChip (*child, title))
+            return found;
+    }
+    return nullptr;
+}
+
+/** Where the tests leave their pictures: the build folder's "pictures". */
+inline juce::File pictureFile (const juce::String& name)
+{
+    return juce::File (VELOR_PICTURE_DIR).getChildFile (name);
+}
+
+/** Forces a skin for the life of the scope. */
+class ScopedSkin
+{
+public:
+    explicit ScopedSkin (Skin skin)
+        : saved (forcedSkin)
+    {
+        forcedSkin = { true, skin };
+        auto accent = Accent { juce::Colour (0xFFFF9A3C), juce::Colour (0xFFFF3D6E), juce::Colour (0xFFFFBF1A), juce::Colour (0xFFE4B09A) };
+        applySkin (skin, accent);
+    }
+    ~ScopedSkin() { forcedSkin = saved; }
+
+private:
+    ForcedSkin saved;
+};
+} // namespace velor::test

@@ -33,6 +33,13 @@ juce::Result OfflineRenderer::render (juce::AudioProcessor& processor, const juc
 
     processor.setNonRealtime (true);
 
+    // A VST3 plug-in without an editor tells JUCE's hosting about a latency set in its prepare
+    // only later, from its own message thread; the hosting asks for it at once when it prepares
+    // the plug-in again. So every render follows a first prepare with the same settings.
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+    processor.releaseResources();
+
     // An engine may learn its latency from the settings only once it processes; prepared again,
     // it reports that latency from the start.
     int latencyBefore = 0, latencyAfter = 0;

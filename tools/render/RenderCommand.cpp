@@ -118,7 +118,7 @@ namespace
 
     juce::String row (const juce::String& label, const juce::StringArray& cells)
     {
-        static constexpr int widths[] { 24, 13, 14, 22, 0 };
+        static constexpr int widths[] { 24, 13, 14, 26, 0 };
         auto text = label.paddedRight (' ', widths[0]);
         for (int i = 0; i < cells.size(); ++i)
             text << (i + 1 < cells.size() ? cells[i].paddedRight (' ', widths[i + 1]) : cells[i]);

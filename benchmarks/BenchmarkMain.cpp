@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -11,6 +12,8 @@ namespace
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    using benchmark::ConsoleReporter::ConsoleReporter;
+
     void ReportRuns (const std::vector<Run>& runs) override
     {
         // With repetitions, the median stands for the benchmark.
@@ -48,7 +51,8 @@ int main (int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
 
-    RatioReporter reporter;
+    // Colours only on a terminal, so that tables piped into a file or a README stay plain.
+    RatioReporter reporter (isatty (STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_ColorTabular : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks (&reporter);
     reporter.printRatios();
     benchmark::Shutdown();

@@ -2,61 +2,10 @@
 
 namespace velor
 {
-namespace
-{
-    struct Coefficients
-    {
-        double b0, b1, b2, a1, a2;
-    };
-
-    // BS.1770 K-weighting, stage 1: a high shelf of about +4 dB above 1.68 kHz.
-    Coefficients preFilter (double sampleRate)
-    {
-        const auto k = std::tan (5284.078578647628 / sampleRate);
-        const auto q = 0.7071752369554196;
-        const auto vh = std::pow (10.0, 0.19999219269866736);
-        const auto vb = std::pow (vh, 0.4996667741545416);
-        const auto a0 = 1.0 + k / q + k * k;
-        return { (vh + vb * k / q + k * k) / a0,
-                 2.0 * (k * k - vh) / a0,
-                 (vh - vb * k / q + k * k) / a0,
-                 2.0 * (k * k - 1.0) / a0,
-                 (1.0 - k / q + k * k) / a0 };
-    }
-
-    // Stage 2: the RLB high-pass at about 38 Hz.
-    Coefficients highPass (double sampleRate)
-    {
-        const auto k = std::tan (119.8061151453059 / sampleRate);
-        const auto q = 0.5003270373238773;
-        const auto a0 = 1.0 + k / q + k * k;
-        return { 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0 };
-    }
-} // namespace
-
-double LoudnessMatcher::KWeighting::process (int channel, double x) noexcept
-{
-    for (size_t stage = 0; stage < 2; ++stage)
-    {
-        const auto& f = stages[stage];
-        auto& s = state[(size_t) channel][stage];
-        const auto y = f.b0 * x + s[0];
-        s[0] = f.b1 * x - f.a1 * y + s[1];
-        s[1] = f.b2 * x - f.a2 * y;
-        x = y;
-    }
-    return x;
-}
-
 void LoudnessMatcher::prepare (double sampleRate)
 {
-    const auto pre = preFilter (sampleRate);
-    const auto high = highPass (sampleRate);
-    for (auto* filter : { &dryFilter, &wetFilter })
-    {
-        filter->stages[0] = { pre.b0, pre.b1, pre.b2, pre.a1, pre.a2 };
-        filter->stages[1] = { high.b0, high.b1, high.b2, high.a1, high.a2 };
-    }
+    dryFilter.prepare (sampleRate);
+    wetFilter.prepare (sampleRate);
 
     blockLength = juce::jmax (1, (int) std::lround (sampleRate * 0.1));
     smoothingCoefficient = 1.0 - std::exp (-1.0 / (1.5 * sampleRate));

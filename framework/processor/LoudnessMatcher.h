@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KWeighting.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -34,25 +36,10 @@ public:
     double getCurrentGain() const noexcept { return currentGain; }
 
 private:
-    struct Biquad
-    {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    };
-
-    /** The two K-weighting stages for two channels, in transposed direct form II. */
-    struct KWeighting
-    {
-        std::array<Biquad, 2> stages;
-        std::array<std::array<std::array<double, 2>, 2>, 2> state {};
-
-        double process (int channel, double x) noexcept;
-        void clear() noexcept { state = {}; }
-    };
-
     static constexpr int windowBlocks = 30;
     static constexpr int minimumBlocks = 5;
 
-    KWeighting dryFilter, wetFilter;
+    KWeightingFilter dryFilter, wetFilter;
     int blockLength = 4800;
     int blockCount = 0;
     double dryBlockEnergy = 0.0, wetBlockEnergy = 0.0;

@@ -7,7 +7,7 @@
 #include "framework/editor/ToggleChip.h"
 #include "framework/editor/VelorEditor.h"
 #include "framework/quarn/Panel.h"
-#include "render/ComponentRenderer.h"
+#include "pictures/ComponentRenderer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -374,7 +374,8 @@ juce::int64 VelorProcessor::readPlayPosition() const
 
 void VelorProcessor::handleProcessingGap (juce::uint32 now, juce::int64 playPosition, bool bypassOn)
 {
-    if (lastBlockTime == 0 || now - lastBlockTime <= 250)
+    // An offline render may take any time over a block: the wall clock says nothing there.
+    if (lastBlockTime == 0 || now - lastBlockTime <= 250 || isNonRealtime())
         return;
 
     // The host stopped calling us for a while. If its transport kept running at our rate, the

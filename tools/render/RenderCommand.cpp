@@ -282,9 +282,6 @@ namespace
             if (! target.bundle)
             {
                 auto processor = product.createProcessor();
-                // Offline, blocks follow each other without a gap however long one takes to
-                // render, so the processor's clock moves by a millisecond per block.
-                processor->millisecondCounter = [tick = (juce::uint32) 1]() mutable { return ++tick; };
                 description = product.name + " " + product.version + ", this build's processor";
                 return processor;
             }

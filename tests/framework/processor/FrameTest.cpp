@@ -254,6 +254,21 @@ TEST (Frame, ProcessingGapsRestartTheEngine)
     }
 }
 
+TEST (Frame, AnOfflineRenderIsNeverTakenForAGap)
+{
+    FrameHarness host (48000.0, 512);
+    host.product.onProcess = negate;
+    host.prepare();
+    host.product.setNonRealtime (true);
+    host.run (4);
+    const auto resets = host.product.resetCalls;
+
+    host.clock += 5000; // a slow block in a bounce, the transport where it should be
+    const auto out = host.run (2);
+    EXPECT_EQ (host.product.resetCalls, resets);
+    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float y) { return y == -1.0f; }));
+}
+
 TEST (Frame, MonoLayoutsProcessOneChannel)
 {
     FrameHarness host (48000.0, 64);

@@ -1,4 +1,4 @@
-#include "hosting/HostedPlugin.h"
+#include "host/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,36 +6,22 @@ namespace velor::hosting
 {
 namespace
 {
-    const juce::File bundle { VELOR_VST3_BUNDLE };
-    const juce::String trailerMagic { "JUCEPrivateData" };
+    using namespace velor::test;
 
-    std::unique_ptr<juce::AudioPluginInstance> loadBundle()
-    {
-        juce::String error;
-        auto plugin = HostedPlugin::load (bundle, 48000.0, 512, error);
-        EXPECT_NE (plugin, nullptr) << error;
-        return plugin;
-    }
+    const juce::String trailerMagic { "JUCEPrivateData" };
 
     /** What the plug-in's component itself saved, unwrapped from JUCE's host-side container. */
     juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin)
     {
-        juce::MemoryBlock hostState, component;
+        juce::MemoryBlock hostState;
         plugin.getStateInformation (hostState);
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        if (xml != nullptr)
-            if (const auto* child = xml->getChildByName ("IComponent"))
-                component.fromBase64Encoding (child->getAllSubText());
-        return component;
+        return componentStateOf (hostState);
     }
 
     /** Hands `bytes` to the component's setState, as a host restoring a project would. */
     void restoreComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& bytes)
     {
-        juce::XmlElement hostState ("VST3PluginState");
-        hostState.createNewChildElement ("IComponent")->addTextElement (bytes.toBase64Encoding());
-        juce::MemoryBlock wrapped;
-        juce::AudioProcessor::copyXmlToBinary (hostState, wrapped);
+        const auto wrapped = hostStateWith (bytes);
         plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
     }
 

@@ -1,4 +1,4 @@
-#include "hosting/HostedPlugin.h"
+#include "host/HostTestSupport.h"
 #include "product/engine/FervoProcessor.h"
 #include "support/FervoLayoutTable.h"
 
@@ -8,48 +8,7 @@ namespace velor::hosting
 {
 namespace
 {
-    const juce::File bundle { VELOR_VST3_BUNDLE };
-
-    std::unique_ptr<juce::AudioPluginInstance> loadBundle (double sampleRate = 48000.0, int blockSize = 512)
-    {
-        juce::String error;
-        auto plugin = HostedPlugin::load (bundle, sampleRate, blockSize, error);
-        EXPECT_NE (plugin, nullptr) << error;
-        return plugin;
-    }
-
-    /** Everything a host must never receive: NaN, infinity, subnormals, absurd levels. */
-    ::testing::AssertionResult isSaneAudio (const juce::AudioBuffer<float>& buffer, int numChannels)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                const auto x = buffer.getSample (ch, i);
-                if (! std::isfinite (x) || std::fpclassify (x) == FP_SUBNORMAL || std::abs (x) > 16.0f)
-                    return ::testing::AssertionFailure() << "sample " << x << " at channel " << ch << ", index " << i;
-            }
-        return ::testing::AssertionSuccess();
-    }
-
-    /** JUCE's VST3 hosting keeps the plug-in component's own state base64-encoded in the
-        "IComponent" element of the state it gives the host. */
-    juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
-    {
-        juce::MemoryBlock component;
-        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-            if (const auto* element = xml->getChildByName ("IComponent"))
-                component.fromBase64Encoding (element->getAllSubText());
-        return component;
-    }
-
-    juce::MemoryBlock hostStateWith (const juce::MemoryBlock& componentState)
-    {
-        juce::XmlElement xml ("VST3PluginState");
-        xml.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
-        juce::MemoryBlock hostState;
-        juce::AudioProcessor::copyXmlToBinary (xml, hostState);
-        return hostState;
-    }
+    using namespace velor::test;
 
     float realValue (const juce::AudioProcessor& processor, const juce::String& id)
     {
@@ -62,8 +21,8 @@ namespace
 
 TEST (Vst3Bundle, FactoryDescribesBothClasses)
 {
-    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
-    const auto factory = Vst3FactoryInfo::read (bundle);
+    ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
+    const auto factory = Vst3FactoryInfo::read (bundle());
     ASSERT_TRUE (factory.has_value());
 
     EXPECT_EQ (factory->vendor, "Kestlewood");

@@ -297,40 +297,66 @@ void FervoProcessor::splitIntoBands (float* const* channels, int numChannels, in
     }
     splitter.process (channels, numChannels, numSamples, outputs);
 
-    for (int i = 0; i < numSamples; ++i)
+    if (multibandWeight.isSmoothing() || residualGate.isSmoothing())
     {
-        const auto weight = multibandWeight.getNextValue();
-        const auto gate = residualGate.getNextValue();
-        const auto ring = (size_t) ((residualWrite + i) & residualMask);
-
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
         {
-            float* band[maxBands];
-            for (int b = 0; b < maxBands; ++b)
-                band[b] = bandBuffers[(size_t) b].getWritePointer (ch);
-            const auto x = band[4][i];
-
-            if (weight <= 0.0f)
-            {
-                band[0][i] = singleBandMode ? channels[ch][i] : x;
-                for (int b = 1; b < activeBands; ++b)
-                    band[b][i] = 0.0f;
-                residual.getWritePointer (ch)[ring] = 0.0f;
-                continue;
-            }
-
-            const auto y0 = band[0][i], y1 = band[1][i], y2 = band[2][i], y3 = band[3][i];
-            const float values[maxBands] { (y0 - x) * weight + x, weight * y1, weight * y2, weight * y3, weight * (x - y0 - y1 - y2 - y3) };
-            auto rest = 0.0f;
-            for (int b = 0; b < maxBands; ++b)
-            {
-                if (b < activeBands)
-                    band[b][i] = values[b];
-                else
-                    rest += values[b];
-            }
-            residual.getWritePointer (ch)[ring] = rest * gate;
+            const auto weight = multibandWeight.getNextValue();
+            const auto gate = residualGate.getNextValue();
+            for (int ch = 0; ch < numChannels; ++ch)
+                assignBands (channels[ch], ch, i, 1, weight, gate);
         }
+        return;
+    }
+
+    // Steady weights: whole runs up to the end of the residual ring at a time.
+    const auto weight = multibandWeight.getCurrentValue();
+    const auto gate = residualGate.getCurrentValue();
+    for (int start = 0; start < numSamples;)
+    {
+        const auto run = std::min (numSamples - start, residualMask + 1 - ((residualWrite + start) & residualMask));
+        for (int ch = 0; ch < numChannels; ++ch)
+            assignBands (channels[ch], ch, start, run, weight, gate);
+        start += run;
+    }
+}
+
+void FervoProcessor::assignBands (const float* input, int channel, int start, int length, float weight, float gate) noexcept
+{
+    float* __restrict band[maxBands];
+    for (int b = 0; b < maxBands; ++b)
+        band[b] = bandBuffers[(size_t) b].getWritePointer (channel) + start;
+    auto* __restrict rest = residual.getWritePointer (channel) + ((residualWrite + start) & residualMask);
+    const auto* x = band[BandSplitter::numFiltered];
+
+    if (weight <= 0.0f)
+    {
+        // The bands are not split: the first takes everything, delayed like the others would be.
+        if (singleBandMode)
+            std::copy (input + start, input + start + length, band[0]);
+        else
+            std::copy (x, x + length, band[0]);
+        for (int b = 1; b < activeBands; ++b)
+            std::fill (band[b], band[b] + length, 0.0f);
+        std::fill (rest, rest + length, 0.0f);
+        return;
+    }
+
+    // The weight moves the first band towards the unsplit signal; what the active bands leave
+    // goes past them as the residual.
+    for (int i = 0; i < length; ++i)
+    {
+        const auto y0 = band[0][i], y1 = band[1][i], y2 = band[2][i], y3 = band[3][i], xi = x[i];
+        const float values[maxBands] { (y0 - xi) * weight + xi, weight * y1, weight * y2, weight * y3, weight * (xi - y0 - y1 - y2 - y3) };
+        auto sum = 0.0f;
+        for (int b = 0; b < maxBands; ++b)
+        {
+            if (b < activeBands)
+                band[b][i] = values[b];
+            else
+                sum += values[b];
+        }
+        rest[i] = sum * gate;
     }
 }
 
@@ -375,6 +401,14 @@ void FervoProcessor::addResidual (float* const* channels, int numChannels, int n
 
 void FervoProcessor::applyGains (float* const* channels, int numChannels, int numSamples) noexcept
 {
+    if (transition.isIdle() && ! outputGain.isSmoothing())
+    {
+        if (const auto gain = outputGain.getCurrentValue(); gain != 1.0f)
+            for (int ch = 0; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::multiply (channels[ch], gain, numSamples);
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const auto gain = transition.next() * outputGain.getNextValue();

@@ -59,6 +59,7 @@ private:
     void clearResidual() noexcept;
     void processChunk (float* const* channels, int numChannels, int numSamples);
     void splitIntoBands (float* const* channels, int numChannels, int numSamples);
+    void assignBands (const float* input, int channel, int start, int length, float weight, float gate) noexcept;
     void processBands (float* const* channels, int numChannels, int numSamples);
     void addResidual (float* const* channels, int numChannels, int numSamples, int start) noexcept;
     void applyGains (float* const* channels, int numChannels, int numSamples) noexcept;

@@ -68,16 +68,38 @@ void RealFft::transform (bool inverseDirection) noexcept
         }
     }
 
-    for (int i = 0; i + 1 < half; i += 2)
+    if (half < 4)
     {
-        const auto ar = re[i], ai = im[i], br = re[i + 1], bi = im[i + 1];
-        re[i] = ar + br;
-        im[i] = ai + bi;
-        re[i + 1] = ar - br;
-        im[i + 1] = ai - bi;
+        for (int i = 0; i + 1 < half; i += 2)
+        {
+            const auto ar = re[i], ai = im[i], br = re[i + 1], bi = im[i + 1];
+            re[i] = ar + br;
+            im[i] = ai + bi;
+            re[i + 1] = ar - br;
+            im[i + 1] = ai - bi;
+        }
+        return;
     }
 
-    for (int span = 4, offset = 1; span <= half; offset += span / 2, span *= 2)
+    // The first two stages at once: their twiddles are 1 and -j (j when inverse), no products.
+    for (int i = 0; i < half; i += 4)
+    {
+        const auto s0r = re[i] + re[i + 1], s0i = im[i] + im[i + 1];
+        const auto d0r = re[i] - re[i + 1], d0i = im[i] - im[i + 1];
+        const auto s1r = re[i + 2] + re[i + 3], s1i = im[i + 2] + im[i + 3];
+        const auto d1r = re[i + 2] - re[i + 3], d1i = im[i + 2] - im[i + 3];
+        const auto tr = sign * d1i, ti = -sign * d1r;
+        re[i] = s0r + s1r;
+        im[i] = s0i + s1i;
+        re[i + 2] = s0r - s1r;
+        im[i + 2] = s0i - s1i;
+        re[i + 1] = d0r + tr;
+        im[i + 1] = d0i + ti;
+        re[i + 3] = d0r - tr;
+        im[i + 3] = d0i - ti;
+    }
+
+    for (int span = 8, offset = 3; span <= half; offset += span / 2, span *= 2)
     {
         const auto halfSpan = span / 2;
         const auto* wc = twiddleCos.data() + offset;

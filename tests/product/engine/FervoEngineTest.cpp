@@ -197,6 +197,29 @@ TEST (FervoEngine, BandAndQualitySwitchesFadeOutFallSilentAndFadeIn)
     }
 }
 
+TEST (FervoEngine, AfterASwitchToSeveralBandsTheBandsAreValidAtOnce)
+{
+    // The splitter kept only its spectra while one band ran; once the fade-in is over, the bands
+    // must add up to the delayed input again.
+    constexpr float tolerance = 5e-5f;
+    constexpr int blockSize = 512, switchAt = 30 * blockSize, fadesOver = 2 * 384 + 2 * 68 + 48;
+    FervoHarness host (48000.0, blockSize);
+    host.setEveryBand ("mix", 0.0f);
+    host.prepare();
+
+    const auto input = multiSine (48000.0);
+    const auto output = host.run (switchAt + 12 * blockSize, input, [&] (juce::int64 start)
+    {
+        if (start == switchAt)
+            host.set ("bands", 4.0f);
+    });
+
+    const auto latency = host.processor.getLatencySamples();
+    EXPECT_EQ (latency, 4608 + 68);
+    for (int i = switchAt + fadesOver; i < (int) output.size(); ++i)
+        ASSERT_NEAR (output[(size_t) i], input (i - latency), tolerance) << "sample " << i - switchAt << " after the switch";
+}
+
 TEST (FervoEngine, SnappedBlocksSwitchAtOnce)
 {
     constexpr int blockSize = 512;

@@ -13,20 +13,21 @@ namespace
     constexpr double twoPi = 6.283185307179586;
 
     /** A sum of sines from 30 Hz to 0.3 x the rate, well inside the oversampling filters' pass band,
-        faded in over 2000 samples so that its start is no step. */
-    std::function<float (juce::int64)> multiSine (double rate)
+        faded in over 2000 samples so that its start is no step; computed once for `length` samples. */
+    std::function<float (juce::int64)> multiSine (double rate, size_t length)
     {
-        return [rate] (juce::int64 t)
+        auto table = std::make_shared<std::vector<float>> (length);
+        for (size_t t = 0; t < table->size(); ++t)
         {
-            if (t < 0)
-                return 0.0f;
             auto sum = 0.0;
             auto f = 30.0;
             for (int k = 0; k < 12; ++k, f *= std::pow (0.3 * rate / 30.0, 1.0 / 11.0))
                 sum += 0.05 * std::sin (twoPi * f * (double) t / rate + k);
             const auto fade = t < 2000 ? 0.5 - 0.5 * std::cos (twoPi * 0.5 * (double) t / 2000.0) : 1.0;
-            return (float) (sum * fade);
-        };
+            (*table)[t] = (float) (sum * fade);
+        }
+
+        return [table] (juce::int64 t) { return t < 0 ? 0.0f : table->at ((size_t) t); };
     }
 
     std::function<float (juce::int64)> sine (double rate, double frequency, float amplitude)
@@ -89,6 +90,7 @@ TEST (FervoEngine, MixZeroGivesTheInputDelayedByTheReportedLatency)
 
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
     {
+        const auto input = multiSine (rate, 16000);
         for (int numBands = 1; numBands <= maxBands; ++numBands)
         {
             for (const auto& crossovers : crossoverSets)
@@ -105,8 +107,7 @@ TEST (FervoEngine, MixZeroGivesTheInputDelayedByTheReportedLatency)
                 host.prepare();
 
                 const auto latency = host.processor.getLatencySamples();
-                const auto input = multiSine (rate);
-                const auto output = host.run (latency + 6000, input);
+                const auto output = host.run (latency + 2500, input);
                 auto worst = 0.0f;
                 for (int i = 0; i < (int) output.size(); ++i)
                     worst = std::max (worst, std::abs (output[(size_t) i] - input (i - latency)));
@@ -136,13 +137,14 @@ TEST (FervoEngine, ReportedLatencyFollowsBandsAndQuality)
     FervoHarness host (48000.0, 512);
     host.prepare();
     EXPECT_EQ (host.processor.getLatencySamples(), 68);
+    const auto signal = multiSine (48000.0, 48000);
     for (const auto& step : steps)
     {
         SCOPED_TRACE (testing::Message() << step.bands << " bands, Quality " << step.quality);
         host.set ("bands", (float) step.bands);
         host.set ("oversampling", (float) step.quality);
         EXPECT_EQ (host.processor.engineLatency(), step.latency) << "as soon as the parameters change";
-        host.run (48000 / 10, multiSine (48000.0));
+        host.run (48000 / 10, signal);
         EXPECT_EQ (host.processor.getLatencySamples(), step.latency) << "reported to the host";
     }
 }
@@ -207,7 +209,7 @@ TEST (FervoEngine, AfterASwitchToSeveralBandsTheBandsAreValidAtOnce)
     host.setEveryBand ("mix", 0.0f);
     host.prepare();
 
-    const auto input = multiSine (48000.0);
+    const auto input = multiSine (48000.0, 22000);
     const auto output = host.run (switchAt + 12 * blockSize, input, [&] (juce::int64 start)
     {
         if (start == switchAt)

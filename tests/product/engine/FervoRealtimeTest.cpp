@@ -63,7 +63,8 @@ TEST (Realtime, ThePluginNeitherAllocatesNorLocks)
 
     const auto processBlocks = [&]
     {
-        for (int block = 0; block < 120; ++block)
+        // Long enough for the switches' fades and for two filter designs (20 hops each).
+        for (int block = 0; block < 60; ++block)
         {
             if (current->automation)
                 current->automation (block);

@@ -271,10 +271,11 @@ void FervoProcessor::processChunk (float* const* channels, int numChannels, int 
     multibandWeight.setTargetValue (multiband ? 1.0f : 0.0f);
     residualGate.setTargetValue (! anySolo || isSoloed (n - 1) ? 1.0f : 0.0f);
     if (first)
-        for (auto* smoother : { &multibandWeight, &residualGate })
-            smoother->setCurrentAndTargetValue (smoother->getTargetValue());
-    if (first)
+    {
         outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
+        multibandWeight.setCurrentAndTargetValue (multibandWeight.getTargetValue());
+        residualGate.setCurrentAndTargetValue (residualGate.getTargetValue());
+    }
 
     splitter.setActive (! singleBandMode || multibandWeight.isSmoothing() || multibandWeight.getCurrentValue() != 0.0f);
 

@@ -49,7 +49,7 @@ private:
     std::array<juce::AudioParameterFloat*, numCrossovers> lookUpCrossovers() const;
 
     int numBandsNow() const noexcept { return std::clamp (bands.get(), 1, maxBands); }
-    bool isSoloed (int band) const noexcept { return bandParameters[(size_t) band].solo->get(); }
+    bool isSoloed (int band) const noexcept { return crossoversAndSolos[(size_t) (numCrossovers + band)]->getValue() >= 0.5f; }
     Crossovers effectiveCrossoversNow() const noexcept;
     /** The latency of the band mode and Quality the engine runs with. */
     int appliedLatency() const noexcept;

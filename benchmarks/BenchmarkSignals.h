@@ -4,14 +4,14 @@
 
 namespace velor::bench
 {
-/** Seeded white noise at -6 dBFS peak, the same in every run. */
-inline juce::AudioBuffer<float> noise (int numChannels, int numSamples)
+/** Seeded white noise at -6 dBFS peak (or the peak given), the same in every run. */
+inline juce::AudioBuffer<float> noise (int numChannels, int numSamples, float peak = 0.5f)
 {
     juce::AudioBuffer<float> buffer (numChannels, numSamples);
     juce::Random random (1);
     for (int ch = 0; ch < numChannels; ++ch)
         for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+            buffer.setSample (ch, i, 2.0f * peak * (random.nextFloat() - 0.5f));
     return buffer;
 }
 } // namespace velor::bench

@@ -42,12 +42,23 @@ void HalfBandPolyphase::upsample (float* history, const float* in, float* out, f
     std::copy (history + n, history + n + last, history);
 }
 
-void HalfBandPolyphase::evenBranch (const float* history, float* out, int n) const noexcept
+void HalfBandPolyphase::evenBranch (const float* history, float* __restrict out, int n) const noexcept
 {
     const auto last = length - 1;
     const auto half = (int) taps.size();
     std::fill (out, out + n, 0.0f);
-    for (int k = 0; k < half; ++k)
+
+    // Four taps per pass over the block: a quarter of the loads and stores of the sums.
+    int k = 0;
+    for (; k + 4 <= half; k += 4)
+    {
+        const auto t0 = taps[(size_t) k], t1 = taps[(size_t) k + 1], t2 = taps[(size_t) k + 2], t3 = taps[(size_t) k + 3];
+        const auto* __restrict e = history + k;
+        const auto* __restrict l = history + last - k;
+        for (int i = 0; i < n; ++i)
+            out[i] += t0 * (l[i] + e[i]) + t1 * (l[i - 1] + e[i + 1]) + t2 * (l[i - 2] + e[i + 2]) + t3 * (l[i - 3] + e[i + 3]);
+    }
+    for (; k < half; ++k)
     {
         const auto tap = taps[(size_t) k];
         const auto* early = history + k;

@@ -40,6 +40,6 @@ public:
 
 private:
     /** The symmetric branch for n outputs from history (length - 1 + n samples) into out. */
-    void evenBranch (const float* history, float* out, int n) const noexcept;
+    void evenBranch (const float* history, float* __restrict out, int n) const noexcept;
 };
 } // namespace fervo

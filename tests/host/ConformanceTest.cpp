@@ -286,6 +286,22 @@ TEST_P (SettingsTest, ResetReleaseAndPrepareCycles)
     }
 }
 
+namespace
+{
+    /** The latency this build's own processor reports for a setting. */
+    int expectedLatency (const Setting& setting, double sampleRate, int blockSize)
+    {
+        fervo::FervoProcessor processor;
+        if (setting.hostState.getSize() > 0)
+        {
+            const auto component = componentStateOf (setting.hostState);
+            processor.setStateInformation (component.getData(), (int) component.getSize());
+        }
+        processor.prepareToPlay (sampleRate, blockSize);
+        return processor.getLatencySamples();
+    }
+} // namespace
+
 TEST_P (SettingsTest, HostBypassPassesTheInputThrough)
 {
     const auto& setting = GetParam();
@@ -318,7 +334,10 @@ TEST_P (SettingsTest, HostBypassPassesTheInputThrough)
             output.copyFrom (ch, start, buffer, ch, 0, blockSize);
     }
 
-    const auto latency = plugin->getLatencySamples();
+    // The host learns a latency set while preparing through its message thread.
+    const auto latency = expectedLatency (setting, 48000.0, blockSize);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return plugin->getLatencySamples() == latency; }))
+        << "the host sees " << plugin->getLatencySamples() << " samples instead of " << latency;
     const auto last = (total / blockSize) * blockSize;
     for (int ch = 0; ch < 2; ++ch)
         for (int i = last - blockSize; i < last; ++i)

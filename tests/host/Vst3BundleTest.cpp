@@ -1,6 +1,7 @@
 #include "host/HostTestSupport.h"
 #include "product/engine/FervoProcessor.h"
 #include "support/FervoLayoutTable.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,16 @@ namespace velor::hosting
 namespace
 {
     using namespace velor::test;
+
+    /** The hosted parameter whose VST3 id JUCE derived from our string id. */
+    juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
+    {
+        const auto vstId = juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
+        for (auto* parameter : plugin.getParameters())
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter); hosted != nullptr && hosted->getParameterID() == vstId)
+                return hosted;
+        return nullptr;
+    }
 
     float realValue (const juce::AudioProcessor& processor, const juce::String& id)
     {
@@ -74,7 +85,8 @@ TEST (Vst3Bundle, DescriptionAndBuses)
     EXPECT_LE (plugin->getNumPrograms(), 1);
 
     plugin->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return plugin->getLatencySamples() == 68; }))
+        << "the default Quality, 4x, adds 68 samples; the host sees " << plugin->getLatencySamples();
     EXPECT_NEAR (plugin->getTailLengthSeconds(), 0.25, 1e-6);
     plugin->releaseResources();
 }
@@ -224,9 +236,13 @@ TEST (Vst3Bundle, ProcessesAtEveryRateAndBlockSize)
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (rate, 4096);
 
-        // The last size exceeds the prepared maximum, as some hosts do.
+        // The last size exceeds the prepared maximum, as some hosts do. The larger blocks run
+        // three bands.
         for (const auto blockSize : { 1, 64, 512, 4096, 6000 })
         {
+            if (blockSize == 4096)
+                hostedParameter (*plugin, "bands")->setValueNotifyingHost (0.5f);
+
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
             juce::Random random (blockSize);
@@ -243,5 +259,40 @@ TEST (Vst3Bundle, ProcessesAtEveryRateAndBlockSize)
 
         plugin->releaseResources();
     }
+}
+
+TEST (Vst3Bundle, LatencyReachesTheHostAfterEachChange)
+{
+    auto plugin = loadBundle();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    const struct
+    {
+        const char* id;
+        float normalised;
+        int latency;
+    } changes[] {
+        { "oversampling", 1.0f, 78 },
+        { "oversampling", 0.0f, 0 },
+        { "bands", 0.5f, 4608 },
+        { "oversampling", 0.25f, 4662 },
+    };
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (testing::Message() << change.id << " " << change.normalised);
+        hostedParameter (*plugin, change.id)->setValueNotifyingHost (change.normalised);
+        const auto reached = test::pumpMessagesUntil ([&]
+        {
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            return plugin->getLatencySamples() == change.latency;
+        });
+        EXPECT_TRUE (reached) << "the host sees " << plugin->getLatencySamples();
+    }
+    plugin->releaseResources();
 }
 } // namespace velor::hosting

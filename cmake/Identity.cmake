@@ -52,6 +52,16 @@ function(velor_add_product target)
 
     target_compile_definitions(${target}_VST3 PRIVATE kVstVersionString="VST 3.8.0")
 
+    # clang links a sanitiser's runtime into programs only: sanitised bundles take it from the
+    # (equally sanitised) program that loads them, so their link must allow undefined symbols.
+    if(VELOR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        foreach(format VST3 LV2)
+            get_target_property(options ${target}_${format} LINK_OPTIONS)
+            list(REMOVE_ITEM options "-Wl,--no-undefined")
+            set_target_properties(${target}_${format} PROPERTIES LINK_OPTIONS "${options}")
+        endforeach()
+    endif()
+
     target_link_libraries(${target}
         PRIVATE
             juce::juce_audio_utils

@@ -30,7 +30,11 @@ bool TextFile::replace (const juce::File& file, const juce::String& text)
         if (out.failedToOpen())
             return false;
 
-        const auto written = out.writeText (text, false, false, nullptr);
+        // Readers take a leading U+FEFF for a byte-order mark and drop it; a text that really
+        // starts with one keeps it behind a mark of its own.
+        const auto startsWithMark = text[0] == (juce::juce_wchar) 0xfeff;
+        const auto written = (! startsWithMark || out.write ("\xef\xbb\xbf", 3))
+                             && out.writeText (text, false, false, nullptr);
         out.flush();
 
         if (! written || out.getStatus().failed())

@@ -1,79 +1,254 @@
 #include "BoundedXml.h"
 
+#include <cctype>
 #include <string_view>
+#include <vector>
 
 namespace velor
 {
-int BoundedXml::nestingDepth (const juce::String& text)
+namespace
 {
-    const std::string_view xml (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    int depth = 0, deepest = 0;
-
-    const auto skipPast = [&xml] (size_t from, std::string_view end)
+/** A single pass over the text, keeping the open elements' names on a bounded stack. */
+class PlainXmlReader
+{
+public:
+    explicit PlainXmlReader (std::string_view textToRead)
+        : text (textToRead)
     {
-        const auto found = xml.find (end, from);
-        return found == std::string_view::npos ? xml.size() : found + end.size();
-    };
+    }
 
-    for (size_t i = 0; i < xml.size() && deepest <= maximumDepth;)
+    bool read()
     {
-        if (xml[i] != '<')
-        {
-            ++i;
-            continue;
-        }
+        skipWhitespace();
+        if (startsWith ("<?xml") && ! skipPast ("?>"))
+            return false;
 
-        const auto rest = xml.substr (i);
-        if (rest.substr (0, 4) == "<!--")
-        {
-            i = skipPast (i + 4, "-->");
-        }
-        else if (rest.substr (0, 9) == "<![CDATA[")
-        {
-            i = skipPast (i + 9, "]]>");
-        }
-        else if (rest.substr (0, 2) == "<?" || rest.substr (0, 2) == "<!")
-        {
-            i = skipPast (i + 2, ">");
-        }
-        else if (rest.substr (0, 2) == "</")
-        {
-            // Never below zero, so that stray closing tags cannot hide the openings after them.
-            depth = juce::jmax (0, depth - 1);
-            i = skipPast (i + 2, ">");
-        }
-        else
-        {
-            // An opening tag: find its end outside quoted attribute values.
-            char quote = 0;
-            size_t end = i + 1;
-            for (; end < xml.size(); ++end)
-            {
-                const auto c = xml[end];
-                if (quote != 0)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
+        if (! skipMisc())
+            return false;
 
-            const auto selfClosing = end < xml.size() && xml[end - 1] == '/';
-            if (! selfClosing)
-                deepest = juce::jmax (deepest, ++depth);
+        const auto startTag = startsWith ("<") && position + 1 < text.size() && isNameStart (text[position + 1]);
+        if (! startTag || ! readElements())
+            return false;
 
-            i = end + 1;
+        return skipMisc() && position == text.size();
+    }
+
+private:
+    static bool isNameStart (char c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    }
+
+    static bool isNameChar (char c) noexcept
+    {
+        return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    }
+
+    static bool isWhitespace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    bool atEnd() const noexcept { return position >= text.size(); }
+    char peek() const noexcept { return atEnd() ? 0 : text[position]; }
+    bool startsWith (std::string_view prefix) const noexcept { return text.substr (position).starts_with (prefix); }
+
+    void skipWhitespace() noexcept
+    {
+        while (! atEnd() && isWhitespace (text[position]))
+            ++position;
+    }
+
+    bool skipPast (std::string_view end) noexcept
+    {
+        const auto found = text.find (end, position);
+        if (found == std::string_view::npos)
+            return false;
+
+        position = found + end.size();
+        return true;
+    }
+
+    /** Whitespace and comments, before and after the element. */
+    bool skipMisc() noexcept
+    {
+        for (;;)
+        {
+            skipWhitespace();
+            if (! startsWith ("<!--"))
+                return true;
+            if (! skipPast ("-->"))
+                return false;
         }
     }
 
-    return deepest;
+    std::string_view readName() noexcept
+    {
+        const auto start = position;
+        if (! isNameStart (peek()))
+            return {};
+
+        while (isNameChar (peek()))
+            ++position;
+
+        return text.substr (start, position - start);
+    }
+
+    /** Character data up to the next '<' (or quote); '&' must start a predefined or numeric
+            entity, so nothing is expanded into markup. */
+    bool readCharacters (char stop) noexcept
+    {
+        while (! atEnd() && text[position] != stop && text[position] != '<')
+        {
+            if (text[position] != '&')
+                ++position;
+            else if (! readEntity())
+                return false;
+        }
+        return ! atEnd();
+    }
+
+    bool readEntity() noexcept
+    {
+        for (const auto* entity : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+        {
+            if (startsWith (entity))
+            {
+                position += std::string_view (entity).size();
+                return true;
+            }
+        }
+
+        if (! startsWith ("&#"))
+            return false;
+
+        position += 2;
+        const auto hex = peek() == 'x';
+        position += hex ? 1 : 0;
+        const auto start = position;
+        while (std::isxdigit ((unsigned char) peek()) && (hex || std::isdigit ((unsigned char) peek())))
+            ++position;
+
+        if (position == start || position - start > 8 || peek() != ';')
+            return false;
+
+        ++position;
+        return true;
+    }
+
+    /** A start tag after its '<': attributes, then '>' (pushed) or "/>". */
+    bool readStartTag (std::vector<std::string_view>& open)
+    {
+        const auto name = readName();
+        if (name.empty())
+            return false;
+
+        for (;;)
+        {
+            const auto before = position;
+            skipWhitespace();
+
+            if (startsWith ("/>"))
+            {
+                position += 2;
+                return true;
+            }
+
+            if (peek() == '>')
+            {
+                ++position;
+                if ((int) open.size() >= BoundedXml::maximumDepth)
+                    return false;
+
+                open.push_back (name);
+                return true;
+            }
+
+            if (position == before || readName().empty())
+                return false;
+
+            skipWhitespace();
+            if (peek() != '=')
+                return false;
+
+            ++position;
+            skipWhitespace();
+            const auto quote = peek();
+            if (quote != '"' && quote != '\'')
+                return false;
+
+            ++position;
+            if (! readCharacters (quote) || peek() != quote)
+                return false;
+
+            ++position;
+        }
+    }
+
+    bool readEndTag (std::vector<std::string_view>& open)
+    {
+        const auto name = readName();
+        skipWhitespace();
+        if (open.empty() || name != open.back() || peek() != '>')
+            return false;
+
+        ++position;
+        open.pop_back();
+        return true;
+    }
+
+    /** The root element and everything inside it. */
+    bool readElements()
+    {
+        std::vector<std::string_view> open;
+        open.reserve (BoundedXml::maximumDepth);
+
+        do
+        {
+            if (startsWith ("</"))
+            {
+                position += 2;
+                if (! readEndTag (open))
+                    return false;
+            }
+            else if (startsWith ("<!--"))
+            {
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                if (! skipPast ("]]>"))
+                    return false;
+            }
+            else if (startsWith ("<"))
+            {
+                ++position;
+                if (! readStartTag (open))
+                    return false;
+            }
+            else if (! readCharacters ('<'))
+            {
+                return false;
+            }
+
+            if (! open.empty() && atEnd())
+                return false;
+        } while (! open.empty());
+
+        return true;
+    }
+
+    std::string_view text;
+    size_t position = 0;
+};
+} // namespace
+
+bool BoundedXml::isPlainDocument (const juce::String& text)
+{
+    return PlainXmlReader ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }).read();
 }
 
 std::unique_ptr<juce::XmlElement> BoundedXml::parse (const juce::String& text)
 {
-    // JUCE escapes '>' inside attribute values, so a complete document is the only kind that
-    // ends with one.
-    if (! text.trimEnd().endsWithChar ('>') || nestingDepth (text) > maximumDepth)
+    if (! isPlainDocument (text))
         return nullptr;
 
     return juce::parseXML (text);

@@ -23,11 +23,15 @@ void addFinishMenu (juce::PopupMenu& menu, juce::ValueTree state, std::function<
     juce::PopupMenu colours;
     for (const auto& [name, value] : { std::pair<const char*, int> { "Purple", 1 }, { "Black", 0 } })
     {
-        colours.addItem (name, true, (current == 1) == (value == 1), [state, value, onChange]() mutable {
-            state.setProperty (finishProperty, value, nullptr);
+        // A copy: clang 14 cannot capture a structured binding.
+        const auto finish = value;
+        const auto choose = [state, finish, onChange]() mutable
+        {
+            state.setProperty (finishProperty, finish, nullptr);
             if (onChange)
                 onChange();
-        });
+        };
+        colours.addItem (name, true, (current == 1) == (finish == 1), choose);
     }
     menu.addSubMenu ("Colour", colours, true);
 }

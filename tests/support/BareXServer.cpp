@@ -6,6 +6,12 @@
 
 namespace velor::test
 {
+namespace
+{
+// Left open: Xvfb resets, forgetting every atom, when its last client disconnects.
+Display* keptOpen = nullptr;
+} // namespace
+
 void prepareBareXServer()
 {
     static bool done = false;
@@ -19,8 +25,8 @@ void prepareBareXServer()
     // Atoms a window manager would normally have created; JUCE only looks them up.
     for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE" })
         XInternAtom (display, name, False);
-    // Left open: Xvfb resets, forgetting every atom, when its last client disconnects.
     XSync (display, False);
+    keptOpen = display;
 }
 
 // JUCE looks the atoms up once, when it first opens the display, so this runs before main.

@@ -6,6 +6,25 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    #define VELOR_SANITIZER_OWNS_MALLOC 1
+#elif defined(__has_feature)
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+        #define VELOR_SANITIZER_OWNS_MALLOC 1
+    #endif
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+    #define VELOR_SANITIZER_OWNS_LOCKS 1
+#elif defined(__has_feature)
+    #if __has_feature(thread_sanitizer)
+        #define VELOR_SANITIZER_OWNS_LOCKS 1
+    #endif
+#endif
+
+#if VELOR_SANITIZER_OWNS_MALLOC
+    #include <sanitizer/allocator_interface.h>
+#else
 // glibc's own entry points, which the replacements below forward to.
 extern "C"
 {
@@ -14,6 +33,7 @@ extern "C"
     void* __libc_realloc (void*, size_t);
     void* __libc_memalign (size_t, size_t);
 }
+#endif
 
 namespace
 {
@@ -27,6 +47,7 @@ void noteAllocation() noexcept
         ++allocationCount;
 }
 
+#if ! VELOR_SANITIZER_OWNS_LOCKS
 using MutexLock = int (*) (pthread_mutex_t*);
 
 // Looked up without a function-local static: its guard could itself take a lock.
@@ -42,11 +63,23 @@ MutexLock realMutexLock() noexcept
     }
     return real;
 }
+#endif
+
+#if VELOR_SANITIZER_OWNS_MALLOC
+// The sanitiser's allocator serves every allocation and must not be replaced; its hooks see them
+// all instead, operator new and JUCE's HeapBlock included.
+const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (
+                                [] (const volatile void*, size_t)
+                                { noteAllocation(); },
+                                [] (const volatile void*) {})
+                            != 0;
+#endif
 } // namespace
 
-// Everything that allocates, operator new and JUCE's HeapBlock alike, ends up in these.
 extern "C"
 {
+#if ! VELOR_SANITIZER_OWNS_MALLOC
+    // Everything that allocates, operator new and JUCE's HeapBlock alike, ends up in these.
     void* malloc (size_t size)
     {
         noteAllocation();
@@ -85,20 +118,25 @@ extern "C"
         *result = __libc_memalign (alignment, size);
         return *result != nullptr || size == 0 ? 0 : ENOMEM;
     }
+#endif
 
+#if ! VELOR_SANITIZER_OWNS_LOCKS
     int pthread_mutex_lock (pthread_mutex_t* mutex)
     {
         if (watching)
             ++lockCount;
         return realMutexLock() (mutex);
     }
+#endif
 }
 
 namespace velor::test
 {
 RealtimeGuard::RealtimeGuard()
 {
+#if ! VELOR_SANITIZER_OWNS_LOCKS
     realMutexLock();
+#endif
     allocationCount = 0;
     lockCount = 0;
     watching = true;
@@ -112,6 +150,24 @@ RealtimeGuard::~RealtimeGuard()
 int RealtimeGuard::allocations() const noexcept
 {
     return allocationCount;
+}
+
+bool RealtimeGuard::countsAllocations() noexcept
+{
+#if VELOR_SANITIZER_OWNS_MALLOC
+    return hooksInstalled;
+#else
+    return true;
+#endif
+}
+
+bool RealtimeGuard::countsLocks() noexcept
+{
+#if VELOR_SANITIZER_OWNS_LOCKS
+    return false;
+#else
+    return true;
+#endif
 }
 
 int RealtimeGuard::locks() const noexcept

@@ -14,6 +14,12 @@ public:
     int allocations() const noexcept;
     int locks() const noexcept;
 
+    /** Under AddressSanitizer or ThreadSanitizer the sanitiser's allocator hooks count the
+        allocations; ThreadSanitizer's own pthread_mutex_lock cannot be replaced, so its builds
+        count no locks. */
+    static bool countsAllocations() noexcept;
+    static bool countsLocks() noexcept;
+
     RealtimeGuard (const RealtimeGuard&) = delete;
     RealtimeGuard& operator= (const RealtimeGuard&) = delete;
 };

@@ -2,11 +2,32 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace velor::test
 {
 /** The user folders of the test process, which the test main moves into a temporary directory. */
 struct UserFolders
 {
+    /** Points the home folder and the XDG folders at a fresh temporary directory, which it returns
+        (empty on failure). Call it before anything can resolve them, so no test ever reads or
+        writes the real user's presets or settings. */
+    static std::filesystem::path redirect()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velor-tests-XXXXXX").string();
+        if (mkdtemp (pattern.data()) == nullptr)
+            return {};
+
+        const std::filesystem::path folder (pattern);
+        setenv ("HOME", folder.c_str(), 1);
+        setenv ("XDG_CONFIG_HOME", (folder / ".config").c_str(), 1);
+        setenv ("XDG_DATA_HOME", (folder / ".local" / "share").c_str(), 1);
+        setenv ("XDG_CACHE_HOME", (folder / ".cache").c_str(), 1);
+        setenv ("XDG_DOCUMENTS_DIR", (folder / "Documents").c_str(), 1);
+        return folder;
+    }
+
     static juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
 
     static juce::File documents() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory); }
@@ -16,9 +37,9 @@ struct UserFolders
     {
         const auto folder = home();
         return folder.getFileName().startsWith ("velor-tests-")
-            && folder.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory))
-            && documents().isAChildOf (folder)
-            && juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).isAChildOf (folder);
+               && folder.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory))
+               && documents().isAChildOf (folder)
+               && juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).isAChildOf (folder);
     }
 
     /** Empties the maker's documents folder, so every test starts without presets, favourites or

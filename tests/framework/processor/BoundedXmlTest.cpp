@@ -4,26 +4,41 @@
 
 namespace velor
 {
-TEST (BoundedXml, CountsTheElementsLeftOpen)
+TEST (BoundedXml, AcceptsOnlyPlainDocuments)
 {
     const struct
     {
         const char* xml;
-        int depth;
+        bool plain;
     } cases[] {
-        { "<a/>", 0 },
-        { "<a><b/></a>", 1 },
-        { "<a><b></b><c><d/></c></a>", 2 },
-        { "<a x='>' y=\"/>\"><b>", 2 },
-        { "<a><!-- <b><c> --><![CDATA[<d><e>]]></a>", 1 },
-        { "<?xml version=\"1.0\"?><!DOCTYPE a><a>", 1 },
-        { "<a></x></x></x><b><c>", 2 },
-        { "no markup at all", 0 },
-        { "<a", 1 },
+        { "<a/>", true },
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<a b=\"1 &gt; 0\" c='&#8212;&#x2014;'>\r\n  <d e=\"&amp;&lt;&quot;&apos;\"/>\r\n</a>\r\n", true },
+        { "<!-- made by hand --><a><!-- <b><c> --><![CDATA[<d><e>]]>text &amp; more</a><!-- end -->", true },
+        { "<a:b.c-d_e x.y=\"\"></a:b.c-d_e>", true },
+        { "", false },
+        { "no markup at all", false },
+        { "<a", false },
+        { "<a b=\"1\" c=\"2", false },
+        { "<a b=\"1\" c", false },
+        { "<a><b></a></b>", false },
+        { "<a></a><b/>", false },
+        { "<a></a>trailing", false },
+        { "<a b=\"<c>\"/>", false },
+        { "<a b=1/>", false },
+        { "<a b=\"1\"c=\"2\"/>", false },
+        { "<a>&unknown;</a>", false },
+        { "<a>&#;</a>", false },
+        { "<!DOCTYPE a [<!ENTITY e \"<b/>\">]><a>&e;</a>", false },
+        { "<a><?x?>text</a>", false },
+        { "<T><?"
+          "?>>",
+          false },
+        { "<a/><?x?>", false },
+        { "<?x?><a/>", false },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (BoundedXml::nestingDepth (c.xml), c.depth) << c.xml;
+        EXPECT_EQ (BoundedXml::isPlainDocument (c.xml), c.plain) << c.xml;
 }
 
 TEST (BoundedXml, RefusesOnlyWhatIsNestedTooDeep)

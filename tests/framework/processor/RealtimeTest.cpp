@@ -30,8 +30,9 @@ TEST (Realtime, TheGuardSeesAllocationsAndLocks)
         locks = guard.locks();
     }
     delete kept;
+    ASSERT_TRUE (RealtimeGuard::countsAllocations());
     EXPECT_EQ (allocations, 2);
-    EXPECT_EQ (locks, 1);
+    EXPECT_EQ (locks, RealtimeGuard::countsLocks() ? 1 : 0);
 }
 
 TEST (Realtime, TheFrameNeitherAllocatesNorLocks)

@@ -62,7 +62,7 @@ double VelorProcessor::getTailLengthSeconds() const
 {
     // Hosts announce the rate before preparing; a processor prepared directly only knows its own.
     const auto rate = getSampleRate() > 0.0 ? getSampleRate() : (prepared.load() ? currentSampleRate : 0.0);
-    return rate > 0.0 ? (double) getLatencySamples() / rate : 0.0;
+    return rate > 0.0 ? (double) hostLatencyNow.load() / rate : 0.0;
 }
 
 juce::AudioProcessorParameter* VelorProcessor::getBypassParameter() const
@@ -194,11 +194,11 @@ void VelorProcessor::setEngineLatency (int samples)
 
     // Hosts cannot compensate a negative latency; it counts as none.
     const auto hostLatency = juce::jmax (0, samples);
-    if (hostLatency != getLatencySamples())
+    if (hostLatency != hostLatencyNow.load())
     {
         if (preparing.load())
         {
-            setLatencySamples (hostLatency);
+            applyHostLatency (hostLatency);
         }
         else
         {
@@ -215,7 +215,7 @@ void VelorProcessor::reportToHost (int hostLatency)
     // is left to the message thread, which picks the value up on its next timer tick. (Asking
     // JUCE which thread this is would itself take a lock.)
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::Thread::getCurrentThreadId() == messageThread.load())
-        setLatencySamples (hostLatency);
+        applyHostLatency (hostLatency);
     else
         latencyForHost = hostLatency;
 }
@@ -224,8 +224,15 @@ void VelorProcessor::timerCallback()
 {
     messageThread = juce::Thread::getCurrentThreadId();
     const auto latency = latencyForHost.exchange (-1);
-    if (latency >= 0 && latency != getLatencySamples())
-        setLatencySamples (latency);
+    if (latency >= 0 && latency != hostLatencyNow.load())
+        applyHostLatency (latency);
+}
+
+void VelorProcessor::applyHostLatency (int samples)
+{
+    // JUCE keeps the host's latency in a plain int that only the message thread may read.
+    hostLatencyNow = samples;
+    setLatencySamples (samples);
 }
 
 void VelorProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
@@ -240,8 +247,8 @@ void VelorProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int 
         return;
 
     const auto engineLatency = getEngineLatency();
-    if (engineLatency >= 0 && engineLatency != getLatencySamples())
-        setLatencySamples (engineLatency);
+    if (engineLatency >= 0 && engineLatency != hostLatencyNow.load())
+        applyHostLatency (engineLatency);
 }
 
 void VelorProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)

@@ -152,6 +152,7 @@ private:
     bool mayDryBeHeard() const noexcept;
     void setBypassFromEditor (bool on);
     void reportToHost (int hostLatency);
+    void applyHostLatency (int samples);
     static void sanitise (juce::AudioBuffer<float>& buffer) noexcept;
 
     void restartEngine (bool snapToTarget);
@@ -190,6 +191,8 @@ private:
     bool matchedCompare = false, savedLevelMatch = false;
     int reportedLatency = 0;
     std::atomic<int> latencyForHost { -1 };
+    /** The latency last handed to the host; any thread. */
+    std::atomic<int> hostLatencyNow { 0 };
     std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
     std::atomic<bool> resetPending { false };
     int samplesSinceReset = maximumSampleCount;

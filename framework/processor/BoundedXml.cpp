@@ -1,5 +1,6 @@
 #include "BoundedXml.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <vector>
@@ -140,19 +141,23 @@ private:
         if (name.empty())
             return false;
 
+        attributes.clear();
         for (;;)
         {
             const auto before = position;
             skipWhitespace();
 
-            if (startsWith ("/>"))
+            if (startsWith ("/>") || peek() == '>')
             {
-                position += 2;
-                return true;
-            }
+                if (! attributesAreUnique())
+                    return false;
 
-            if (peek() == '>')
-            {
+                if (startsWith ("/>"))
+                {
+                    position += 2;
+                    return true;
+                }
+
                 ++position;
                 if ((int) open.size() >= BoundedXml::maximumDepth)
                     return false;
@@ -161,8 +166,18 @@ private:
                 return true;
             }
 
-            if (position == before || readName().empty())
+            if (position == before)
                 return false;
+
+            auto attribute = readName();
+            if (attribute.empty())
+                return false;
+
+            // JUCE reads "base64:x" as a binary value named x.
+            if (attribute.starts_with ("base64:"))
+                attribute.remove_prefix (7);
+
+            attributes.push_back (attribute);
 
             skipWhitespace();
             if (peek() != '=')
@@ -180,6 +195,14 @@ private:
 
             ++position;
         }
+    }
+
+    /** JUCE keeps every copy of a repeated attribute: readers would see the first and the next
+        save would write them all. */
+    bool attributesAreUnique()
+    {
+        std::sort (attributes.begin(), attributes.end());
+        return std::adjacent_find (attributes.begin(), attributes.end()) == attributes.end();
     }
 
     bool readEndTag (std::vector<std::string_view>& open)
@@ -238,6 +261,7 @@ private:
 
     std::string_view text;
     size_t position = 0;
+    std::vector<std::string_view> attributes;
 };
 } // namespace
 

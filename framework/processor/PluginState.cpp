@@ -56,10 +56,19 @@ void PluginState::fillMissingParameters (juce::ValueTree& state, juce::AudioProc
             child.setProperty ("value", defaultValue, nullptr);
             state.appendChild (child, nullptr);
         }
-        else if (! std::isfinite ((double) child.getProperty ("value", defaultValue)))
+        else if (const auto value = (double) child.getProperty ("value", defaultValue); ! std::isfinite (value))
         {
             // A damaged value would reach the audio thread as NaN or infinity.
             child.setProperty ("value", defaultValue, nullptr);
+        }
+        else
+        {
+            // A value out of range or between a stepped parameter's steps is kept as the value the
+            // parameter takes, so that the state saved next holds what the parameter holds.
+            const auto legal = (double) ranged->convertFrom0to1 (ranged->convertTo0to1 ((float) value));
+            const auto& range = ranged->getNormalisableRange();
+            if (std::abs (legal - value) > 1.0e-6 * (double) (range.end - range.start))
+                child.setProperty ("value", legal, nullptr);
         }
     }
 }

@@ -19,7 +19,8 @@ public:
 
     /** Gives every parameter of `processor` that the state has no usable value for (no child with
         its id, or a value that is not a finite number) its default, so that a state from an older
-        product version sets what it did not know instead of leaving it as it was. */
+        product version sets what it did not know instead of leaving it as it was; a value out of
+        range or between steps becomes the value the parameter takes from it. */
     static void fillMissingParameters (juce::ValueTree& state, juce::AudioProcessor& processor);
 
     /** Removes every child of the given type from `state` and returns the first of them. */

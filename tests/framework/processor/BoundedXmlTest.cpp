@@ -26,6 +26,8 @@ TEST (BoundedXml, AcceptsOnlyPlainDocuments)
         { "<a b=\"<c>\"/>", false },
         { "<a b=1/>", false },
         { "<a b=\"1\"c=\"2\"/>", false },
+        { "<a b=\"1\" b=\"2\"/>", false },
+        { "<a b=\"1\" base64:b=\"Mg==\"></a>", false },
         { "<a>&unknown;</a>", false },
         { "<a>&#;</a>", false },
         { "<!DOCTYPE a [<!ENTITY e \"<b/>\">]><a>&e;</a>", false },

@@ -260,17 +260,30 @@ TEST (PluginState, ValuesThatAreNotNumbersTakeTheirDefaults)
     }
 }
 
-TEST (PluginState, OutOfRangeValuesAreClamped)
+TEST (PluginState, OutOfRangeValuesAreClampedAndSavedAsClamped)
 {
     TestProduct source;
     auto xml = xmlOf (saveState (source));
     xml->getChildByAttribute ("id", "drive")->setAttribute ("value", 500.0);
     xml->getChildByAttribute ("id", "xover")->setAttribute ("value", -3.0);
+    xml->getChildByAttribute ("id", "autoGain")->setAttribute ("value", 9.0);
+    xml->getChildByAttribute ("id", "style")->setAttribute ("value", 1.4);
 
     TestProduct restored;
     loadState (restored, blobOf (*xml));
     EXPECT_EQ (restored.valueOf ("drive"), 36.0f);
     EXPECT_NEAR (restored.valueOf ("xover"), 20.0f, 1e-3f);
+    EXPECT_EQ (restored.valueOf ("autoGain"), 1.0f);
+    EXPECT_EQ (restored.valueOf ("style"), 1.0f);
+
+    // The saved state holds what the parameters hold, so it loads back byte for byte.
+    const auto saved = xmlOf (saveState (restored));
+    EXPECT_EQ ((double) saved->getChildByAttribute ("id", "drive")->getDoubleAttribute ("value"), 36.0);
+    EXPECT_EQ ((double) saved->getChildByAttribute ("id", "autoGain")->getDoubleAttribute ("value"), 1.0);
+    EXPECT_EQ ((double) saved->getChildByAttribute ("id", "style")->getDoubleAttribute ("value"), 1.0);
+    TestProduct reloaded;
+    loadState (reloaded, saveState (restored));
+    EXPECT_EQ (saveState (reloaded), saveState (restored));
 }
 
 TEST (PluginState, MutatedBlobsNeverCrashOrLeaveBadValues)

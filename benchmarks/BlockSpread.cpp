@@ -130,11 +130,22 @@ int main (int argc, char** argv)
                              "thread CPU %5.2f (median %6.1f us, 99.9%% %7.1f us, slowest %7.1f us; slowest position %.2f)\n",
                              sweeping ? "sweeping" : "still   ",
                              run + 1,
-                             wall.ratio(), 1e6 * wall.median, 1e6 * wall.permille, 1e6 * wall.slowest,
-                             cpu.ratio(), 1e6 * cpu.median, 1e6 * cpu.permille, 1e6 * cpu.slowest, cpu.slowestPosition / cpu.median);
+                             wall.ratio(),
+                             1e6 * wall.median,
+                             1e6 * wall.permille,
+                             1e6 * wall.slowest,
+                             cpu.ratio(),
+                             1e6 * cpu.median,
+                             1e6 * cpu.permille,
+                             1e6 * cpu.slowest,
+                             cpu.slowestPosition / cpu.median);
             }
             std::printf ("  %s median of %d runs: wall clock %.2f, thread CPU %.2f, slowest position %.2f\n",
-                         sweeping ? "sweeping" : "still   ", runs, medianOf (wallRatios), medianOf (cpuRatios), medianOf (positionRatios));
+                         sweeping ? "sweeping" : "still   ",
+                         runs,
+                         medianOf (wallRatios),
+                         medianOf (cpuRatios),
+                         medianOf (positionRatios));
         }
     }
     return 0;

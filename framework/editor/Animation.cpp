@@ -26,7 +26,8 @@ bool Follower::advance (double dt) noexcept
 Animation::Animation (juce::Component& owner, std::function<bool (double)> step)
     : component (owner)
     , stepFunction (std::move (step))
-    , vblank (&owner, [this] { frame (juce::Time::getMillisecondCounterHiRes() * 0.001); })
+    , vblank (&owner, [this]
+              { frame (juce::Time::getMillisecondCounterHiRes() * 0.001); })
 {
     liveAnimations().push_back (this);
 }

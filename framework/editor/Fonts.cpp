@@ -108,7 +108,7 @@ public:
         {
             if (slot.plain == nullptr)
             {
-                const auto embedded = faces ()[(size_t) family][(size_t) index];
+                const auto embedded = faces()[(size_t) family][(size_t) index];
                 slot.plain = juce::Typeface::createSystemTypefaceFor (embedded.data, (size_t) embedded.size);
             }
             if (tabular)
@@ -197,7 +197,10 @@ juce::Font valueFont (float size, int weight)
 
 juce::Font displayFont (float size, int cssWeight)
 {
-    const auto index = cssWeight < 450 ? 0 : cssWeight < 550 ? 1 : cssWeight < 650 ? 2 : cssWeight < 750 ? 3 : 4;
+    const auto index = cssWeight < 450 ? 0 : cssWeight < 550 ? 1
+                                         : cssWeight < 650   ? 2
+                                         : cssWeight < 750   ? 3
+                                                             : 4;
     if (isBlack())
         return condensedFont (size, index, false);
     auto font = uiFont (size * 1.12f, index, false);

@@ -45,7 +45,8 @@ void IconButton::paint (juce::Graphics& g)
     if (hasKeyboardFocus (false))
         drawFocusRing (g, area.reduced (3.0f), 5.0f);
 
-    const auto colour = ! active ? t.textGhost : hovered ? t.text : t.textDim;
+    const auto colour = ! active ? t.textGhost : hovered ? t.text
+                                                         : t.textDim;
     drawIcon (g, icon, area.reduced (0.2f * area.getHeight()), colour, 1.7f);
 }
 
@@ -91,9 +92,9 @@ void IconButton::enablementChanged()
 
 std::unique_ptr<juce::AccessibilityHandler> IconButton::createAccessibilityHandler()
 {
-    return pressHandler (*this, juce::AccessibilityRole::button, [this] {
+    return pressHandler (*this, juce::AccessibilityRole::button, [this]
+                         {
         if (onClick && active)
-            onClick();
-    });
+            onClick(); });
 }
 } // namespace velor

@@ -46,15 +46,21 @@ private:
 
 Knob::Knob (juce::RangedAudioParameter& p, juce::UndoManager* undo, const juce::String& labelText, Style knobStyle)
     : parameter (p)
-    , attachment (p, [this] (float v) { parameterChanged (v); }, undo)
+    , attachment (
+          p,
+          [this] (float v)
+          { parameterChanged (v); },
+          undo)
     , label (labelText)
     , style (knobStyle)
     , displayed { 0.0f, 0.0f, 45.0f }
     , hover { 0.0f, 0.0f, 80.0f }
     , dragLight { 0.0f, 0.0f, 60.0f }
-    , animation (*this, [this] (double dt) { return advanceFollowers (dt); })
+    , animation (*this, [this] (double dt)
+                 { return advanceFollowers (dt); })
 {
-    outsideClickWatcher.onMouseDown = [this] (const juce::MouseEvent& e) {
+    outsideClickWatcher.onMouseDown = [this] (const juce::MouseEvent& e)
+    {
         if (textEntry != nullptr && e.eventComponent != textEntry.get() && ! textEntry->isParentOf (e.eventComponent))
             closeTextEntry();
     };
@@ -127,24 +133,24 @@ juce::PopupMenu Knob::createMenu()
     juce::PopupMenu menu;
     juce::Component::SafePointer<Knob> safe (this);
     menu.addSectionHeader (parameter.getName (64));
-    menu.addItem (defaultValue ? "Reset" : "Reset to default", [safe] {
+    menu.addItem (defaultValue ? "Reset" : "Reset to default", [safe]
+                  {
         if (safe != nullptr)
-            safe->resetToDefault();
-    });
-    menu.addItem ("Enter value...", [safe] {
+            safe->resetToDefault(); });
+    menu.addItem ("Enter value...", [safe]
+                  {
         if (safe != nullptr)
-            safe->showTextEntry();
-    });
+            safe->showTextEntry(); });
     menu.addSeparator();
-    menu.addItem ("Copy value", [safe] {
+    menu.addItem ("Copy value", [safe]
+                  {
         if (safe != nullptr)
-            juce::SystemClipboard::copyTextToClipboard (safe->parameter.getText (safe->parameter.getValue(), 32));
-    });
+            juce::SystemClipboard::copyTextToClipboard (safe->parameter.getText (safe->parameter.getValue(), 32)); });
     const auto clipboard = juce::SystemClipboard::getTextFromClipboard().trim();
-    menu.addItem ("Paste value", clipboard.length() < 24 && containsDigit (clipboard), false, [safe] {
+    menu.addItem ("Paste value", clipboard.length() < 24 && containsDigit (clipboard), false, [safe]
+                  {
         if (safe != nullptr)
-            safe->setValueFromText (juce::SystemClipboard::getTextFromClipboard());
-    });
+            safe->setValueFromText (juce::SystemClipboard::getTextFromClipboard()); });
     return menu;
 }
 
@@ -169,13 +175,16 @@ void Knob::showTextEntry()
     editor.setBounds (valueArea.getX() + (valueArea.getWidth() - w) / 2, valueArea.getY() + (valueArea.getHeight() - 20) / 2, w, 20);
     editor.setTitle (label);
 
-    editor.onReturnKey = [this] {
+    editor.onReturnKey = [this]
+    {
         if (textEntry != nullptr)
             setValueFromText (textEntry->getText());
         closeTextEntry();
     };
-    editor.onEscapeKey = [this] { closeTextEntry(); };
-    editor.onFocusLost = [this] { closeTextEntry(); };
+    editor.onEscapeKey = [this]
+    { closeTextEntry(); };
+    editor.onFocusLost = [this]
+    { closeTextEntry(); };
 
     juce::Desktop::getInstance().addGlobalMouseListener (&outsideClickWatcher);
     outsideClickWatcher.registered = true;
@@ -187,10 +196,10 @@ void Knob::showTextEntry()
 
 void Knob::closeTextEntry()
 {
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Knob> (this), editor = textEntry.get()] {
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Knob> (this), editor = textEntry.get()]
+                                     {
         if (safe != nullptr && editor != nullptr && safe->textEntry.get() == editor)
-            safe->closeTextEntryNow();
-    });
+            safe->closeTextEntryNow(); });
 }
 
 void Knob::closeTextEntryNow()
@@ -288,9 +297,15 @@ void Knob::paint (juce::Graphics& g)
             g.beginTransparencyLayer (0.4f);
         switch (theme().skin)
         {
-            case Skin::instrument: paintInstrumentDial (g, angle); break;
-            case Skin::studio: paintStudioDial (g, angle); break;
-            case Skin::black: paintBlackDial (g); break;
+            case Skin::instrument:
+                paintInstrumentDial (g, angle);
+                break;
+            case Skin::studio:
+                paintStudioDial (g, angle);
+                break;
+            case Skin::black:
+                paintBlackDial (g);
+                break;
         }
         if (disabled)
             g.endTransparencyLayer();
@@ -423,7 +438,8 @@ void Knob::paintBlackDial (juce::Graphics& g)
         return;
 
     const auto s = juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.5f);
-    const auto snap = [s] (float v) { return std::round (s * v) / s; };
+    const auto snap = [s] (float v)
+    { return std::round (s * v) / s; };
     const auto cx = snap (dialArea.getCentreX());
     const auto cy = snap (dialArea.getCentreY() - 1.0f);
     const auto R = juce::jmax (std::round (s * dialArea.getWidth() / 2.0f / 1.45f), 1.0f) / s;
@@ -780,7 +796,8 @@ std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler()
 {
     return std::make_unique<juce::AccessibilityHandler> (*this,
                                                          juce::AccessibilityRole::slider,
-                                                         juce::AccessibilityActions().addAction (juce::AccessibilityActionType::showMenu, [this] { showMenu(); }),
+                                                         juce::AccessibilityActions().addAction (juce::AccessibilityActionType::showMenu, [this]
+                                                                                                 { showMenu(); }),
                                                          juce::AccessibilityHandler::Interfaces { std::make_unique<ValueInterface> (*this) });
 }
 } // namespace velor

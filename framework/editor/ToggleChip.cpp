@@ -9,11 +9,11 @@ namespace velor
 {
 ToggleChip::ToggleChip (const juce::String& chipText, juce::RangedAudioParameter* parameter, juce::UndoManager* undo)
     : text (chipText)
-    , animation (*this, [this] (double dt) {
+    , animation (*this, [this] (double dt)
+                 {
         const auto a = hover.advance (dt);
         const auto b = onAmount.advance (dt);
-        return a || b;
-    })
+        return a || b; })
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setWantsKeyboardFocus (true);
@@ -24,7 +24,8 @@ ToggleChip::ToggleChip (const juce::String& chipText, juce::RangedAudioParameter
     {
         attachment = std::make_unique<juce::ParameterAttachment> (
             *parameter,
-            [this] (float value) {
+            [this] (float value)
+            {
                 on = value >= 0.5f;
                 onAmount.snapTo (on ? 1.0f : 0.0f);
                 repaint();
@@ -212,7 +213,10 @@ void ToggleChip::paintKey (juce::Graphics& g, juce::Colour onColour)
 std::unique_ptr<juce::AccessibilityHandler> ToggleChip::createAccessibilityHandler()
 {
     return pressHandler (
-        *this, juce::AccessibilityRole::toggleButton, [this] { toggle(); }, [this] {
+        *this, juce::AccessibilityRole::toggleButton, [this]
+        { toggle(); },
+        [this]
+        {
             auto state = juce::AccessibleState().withCheckable();
             return on ? state.withChecked() : state;
         });

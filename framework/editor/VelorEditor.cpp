@@ -77,15 +77,15 @@ float clampScale (float scale)
 
 juce::PropertiesFile& settingsFile()
 {
-    static juce::PropertiesFile file ([] {
+    static juce::PropertiesFile file ([]
+                                      {
         juce::PropertiesFile::Options options;
         options.applicationName = "settings";
         options.filenameSuffix = ".xml";
         options.folderName = "Kestlewood";
         options.osxLibrarySubFolder = "Application Support";
         options.storageFormat = juce::PropertiesFile::storeAsXML;
-        return options;
-    }());
+        return options; }());
     return file;
 }
 
@@ -226,9 +226,12 @@ VelorEditor::VelorEditor (VelorProcessor& processorToUse, const juce::String& ti
     , bypassChip ("Bypass", dynamic_cast<juce::RangedAudioParameter*> (processorToUse.getBypassParameter()), &processorToUse.undoManager)
     , deltaChip ("Delta", nullptr, nullptr)
     , matchChip ("Match", nullptr, nullptr)
-    , matchTimer ([this] { updateMatchChip(); })
-    , resizeEndTimer ([this] { resizeEnded(); })
-    , hostSyncTimer ([this] { hostSizeChanged(); })
+    , matchTimer ([this]
+                  { updateMatchChip(); })
+    , resizeEndTimer ([this]
+                      { resizeEnded(); })
+    , hostSyncTimer ([this]
+                     { hostSizeChanged(); })
 {
 #if JUCE_WINDOWS
     pinGraphicsLibraries();
@@ -250,7 +253,8 @@ VelorEditor::VelorEditor (VelorProcessor& processorToUse, const juce::String& ti
     bypassChip.setIcon (powerIcon());
     bypassChip.setUseAlertColour (true);
     setHelp (bypassChip, "Bypass: effect off, no clicks. Alt-click = A/B at equal loudness (Match)");
-    bypassChip.onAltClick = [this] {
+    bypassChip.onAltClick = [this]
+    {
         processor.toggleMatchedCompare();
         updateMatchChip();
     };
@@ -258,19 +262,22 @@ VelorEditor::VelorEditor (VelorProcessor& processorToUse, const juce::String& ti
 
     deltaChip.setOn (processor.isDeltaListening());
     setHelp (deltaChip, "Delta: listen to what the effect adds or removes (wet minus dry)");
-    deltaChip.onToggle = [this] (bool on) { processor.setDeltaListening (on); };
+    deltaChip.onToggle = [this] (bool on)
+    { processor.setDeltaListening (on); };
     footer.addChip (deltaChip, 84);
 
     matchChip.setOn (processor.isLevelMatchOn());
     setHelp (matchChip, "Match: level the effect to the input's loudness for a fair bypass A/B");
-    matchChip.onToggle = [this] (bool on) {
+    matchChip.onToggle = [this] (bool on)
+    {
         processor.setLevelMatch (on);
         updateMatchChip();
     };
     footer.addChip (matchChip, 104);
 
     matchTimer.startTimerHz (4);
-    content.onLayout = [this] (juce::Rectangle<int> bounds) { layout (bounds); };
+    content.onLayout = [this] (juce::Rectangle<int> bounds)
+    { layout (bounds); };
 }
 
 VelorEditor::~VelorEditor()
@@ -295,7 +302,8 @@ void VelorEditor::finishSetup()
     setOpaque (true);
     constrainer.setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
     constrainer.setSizeLimits (juce::roundToInt (baseWidth * 0.6), juce::roundToInt (baseHeight * 0.6), baseWidth * 3, baseHeight * 3);
-    constrainer.isDraggingCorner = [this] {
+    constrainer.isDraggingCorner = [this]
+    {
         for (const auto& source : juce::Desktop::getInstance().getMouseSources())
             if (source.isDragging() && resizableCorner != nullptr && source.getComponentUnderMouse() == resizableCorner.get())
                 return true;
@@ -454,7 +462,8 @@ juce::String VelorEditor::matchChipText (bool matchOn, float gainDb)
     if (! matchOn)
         return "Match";
     const auto v = (float) juce::roundToInt (gainDb * 2.0f) / 2.0f;
-    const auto sign = v > 0.0f ? "+" : v < 0.0f ? "-" : "";
+    const auto sign = v > 0.0f ? "+" : v < 0.0f ? "-"
+                                                : "";
     return "Match " + juce::String (sign) + juce::String (std::abs (v), 1);
 }
 

@@ -13,17 +13,28 @@ float nextMultiple (float value, int direction, float step)
 
 float timeStep (float c)
 {
-    if (c < 0.1f) return 0.01f;
-    if (c < 1.0f) return 0.1f;
-    if (c < 5.0f) return 0.5f;
-    if (c < 20.0f) return 1.0f;
-    if (c < 50.0f) return 2.0f;
-    if (c < 100.0f) return 5.0f;
-    if (c < 200.0f) return 10.0f;
-    if (c < 500.0f) return 20.0f;
-    if (c < 1000.0f) return 50.0f;
-    if (c < 2000.0f) return 100.0f;
-    if (c < 5000.0f) return 200.0f;
+    if (c < 0.1f)
+        return 0.01f;
+    if (c < 1.0f)
+        return 0.1f;
+    if (c < 5.0f)
+        return 0.5f;
+    if (c < 20.0f)
+        return 1.0f;
+    if (c < 50.0f)
+        return 2.0f;
+    if (c < 100.0f)
+        return 5.0f;
+    if (c < 200.0f)
+        return 10.0f;
+    if (c < 500.0f)
+        return 20.0f;
+    if (c < 1000.0f)
+        return 50.0f;
+    if (c < 2000.0f)
+        return 100.0f;
+    if (c < 5000.0f)
+        return 200.0f;
     return 500.0f;
 }
 
@@ -31,12 +42,14 @@ float timeStep (float c)
 
 Rule linear (float step)
 {
-    return [step] (float value, int direction, bool fine) { return nextMultiple (value, direction, fine ? step * 0.2f : step); };
+    return [step] (float value, int direction, bool fine)
+    { return nextMultiple (value, direction, fine ? step * 0.2f : step); };
 }
 
 Rule list (std::vector<float> values)
 {
-    return [values] (float value, int direction, bool) {
+    return [values] (float value, int direction, bool)
+    {
         if (values.empty())
             return value;
         const auto tolerance = juce::jmax (std::abs (value), 1.0f) * 0.001f;
@@ -56,7 +69,8 @@ Rule list (std::vector<float> values)
 
 Rule time()
 {
-    return [] (float value, int direction, bool fine) {
+    return [] (float value, int direction, bool fine)
+    {
         const auto c = value * (direction > 0 ? 1.0001f : 0.9999f);
         const auto d = timeStep (c) * (fine ? 0.2f : 1.0f);
         return nextMultiple (value, direction, d);
@@ -86,7 +100,8 @@ Rule defaultFor (juce::RangedAudioParameter& parameter)
         if (mid > 0.0f && std::abs (unit * shown / mid - 1000.0f) < 50.0f)
         {
             const auto milliseconds = time();
-            return [milliseconds] (float value, int direction, bool fine) { return milliseconds (value * 1000.0f, direction, fine) / 1000.0f; };
+            return [milliseconds] (float value, int direction, bool fine)
+            { return milliseconds (value * 1000.0f, direction, fine) / 1000.0f; };
         }
         return time();
     }

@@ -6,7 +6,7 @@ namespace velor
 {
 namespace
 {
-    constexpr juce::int64 maximumFileSize = 1 << 20;
+constexpr juce::int64 maximumFileSize = 1 << 20;
 } // namespace
 
 Favourites::Favourites (juce::File favouritesFile)

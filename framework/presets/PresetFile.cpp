@@ -8,8 +8,8 @@ namespace velor
 {
 namespace
 {
-    // A preset of this product is a few kilobytes; anything near this size is not one.
-    constexpr juce::int64 maximumFileSize = 1 << 20;
+// A preset of this product is a few kilobytes; anything near this size is not one.
+constexpr juce::int64 maximumFileSize = 1 << 20;
 } // namespace
 
 juce::String PresetFile::legalName (const juce::String& name)

@@ -10,48 +10,48 @@ namespace velor
 {
 namespace
 {
-    /** Switches that belong to the listening situation rather than to a sound: every load keeps
+/** Switches that belong to the listening situation rather than to a sound: every load keeps
         them, so the edited marker does not count them either. */
-    const juce::StringArray keptParameterIds { "autoGain", "levelMatch" };
+const juce::StringArray keptParameterIds { "autoGain", "levelMatch" };
 
-    constexpr float editedTolerance = 5.0e-4f;
+constexpr float editedTolerance = 5.0e-4f;
 
-    juce::StringArray tokenise (const juce::String& query)
+juce::StringArray tokenise (const juce::String& query)
+{
+    juce::StringArray tokens;
+    juce::String current;
+    auto quoted = false;
+
+    const auto flush = [&]
     {
-        juce::StringArray tokens;
-        juce::String current;
-        auto quoted = false;
+        if (current.isNotEmpty())
+            tokens.add (current);
+        current.clear();
+    };
 
-        const auto flush = [&]
+    const auto trimmed = query.trim();
+    for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == '"')
         {
-            if (current.isNotEmpty())
-                tokens.add (current);
-            current.clear();
-        };
-
-        const auto trimmed = query.trim();
-        for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
-        {
-            const auto c = p.getAndAdvance();
-
-            if (c == '"')
-            {
-                flush();
-                quoted = ! quoted;
-            }
-            else if (c == ' ' && ! quoted)
-            {
-                flush();
-            }
-            else
-            {
-                current += juce::String::charToString (c);
-            }
+            flush();
+            quoted = ! quoted;
         }
-
-        flush();
-        return tokens;
+        else if (c == ' ' && ! quoted)
+        {
+            flush();
+        }
+        else
+        {
+            current += juce::String::charToString (c);
+        }
     }
+
+    flush();
+    return tokens;
+}
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parametersToManage,
@@ -348,7 +348,7 @@ bool PresetManager::isEdited()
 
         const auto found = reference.values.find (parameter->paramID);
         const auto expected = found != reference.values.end() ? parameter->convertTo0to1 ((float) found->second)
-                                                                : parameter->getDefaultValue();
+                                                              : parameter->getDefaultValue();
 
         if (std::abs (parameter->getValue() - expected) > editedTolerance)
             return true;
@@ -413,7 +413,8 @@ std::vector<BrowserRow> PresetManager::buildBrowserRows (const juce::String& que
     }
 
     auto matches = search (query);
-    std::stable_partition (matches.begin(), matches.end(), [this] (int i) { return isFavourite (i); });
+    std::stable_partition (matches.begin(), matches.end(), [this] (int i)
+                           { return isFavourite (i); });
 
     const auto count = (int) matches.size();
     rows.push_back ({ true, count == 0 ? juce::String ("No presets match") : juce::String (count) + (count == 1 ? " preset" : " presets"), -1 });

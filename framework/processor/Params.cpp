@@ -7,31 +7,34 @@ namespace velor::params
 {
 namespace
 {
-    std::unique_ptr<juce::AudioParameterFloat> floatParameter (const juce::String& id,
-                                                               const juce::String& name,
-                                                               juce::NormalisableRange<float> range,
-                                                               float defaultValue,
-                                                               juce::String (*toText) (float),
-                                                               float (*fromText) (const juce::String&))
-    {
-        const auto attributes = juce::AudioParameterFloatAttributes()
-                                    .withStringFromValueFunction ([toText] (float value, int) { return toText (value); })
-                                    .withValueFromStringFunction (fromText);
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue, attributes);
-    }
+std::unique_ptr<juce::AudioParameterFloat> floatParameter (const juce::String& id,
+                                                           const juce::String& name,
+                                                           juce::NormalisableRange<float> range,
+                                                           float defaultValue,
+                                                           juce::String (*toText) (float),
+                                                           float (*fromText) (const juce::String&))
+{
+    const auto attributes = juce::AudioParameterFloatAttributes()
+                                .withStringFromValueFunction ([toText] (float value, int)
+                                                              { return toText (value); })
+                                .withValueFromStringFunction (fromText);
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue, attributes);
+}
 
-    // Rounds halves to even, as the current (default) floating-point rounding mode does.
-    int nearestInteger (float value) { return (int) std::nearbyint (value); }
+// Rounds halves to even, as the current (default) floating-point rounding mode does.
+int nearestInteger (float value) { return (int) std::nearbyint (value); }
 } // namespace
 
 juce::NormalisableRange<float> logRange (float min, float max)
 {
     return { min,
              max,
-             [] (float start, float end, float normalised) { return start * std::pow (end / start, normalised); },
+             [] (float start, float end, float normalised)
+             { return start * std::pow (end / start, normalised); },
              [] (float start, float end, float value)
              { return std::log (juce::jlimit (start, end, value) / start) / std::log (end / start); },
-             [] (float start, float end, float value) { return juce::jlimit (start, end, value); } };
+             [] (float start, float end, float value)
+             { return juce::jlimit (start, end, value); } };
 }
 
 juce::String decibelText (float value)

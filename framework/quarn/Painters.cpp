@@ -109,7 +109,8 @@ void drawEngravedLabel (juce::Graphics& g, const juce::String& text, float centr
 
 juce::ColourGradient metalGradient (juce::Rectangle<float> area, float opacity)
 {
-    const auto stop = [opacity] (juce::uint32 argb) { return juce::Colour (argb).withMultipliedAlpha (opacity); };
+    const auto stop = [opacity] (juce::uint32 argb)
+    { return juce::Colour (argb).withMultipliedAlpha (opacity); };
     juce::ColourGradient gradient (stop (0xFFF7F7F9), area.getTopLeft(), stop (0xFFF7F7F9), area.getBottomRight(), false);
     gradient.addColour (0.2, stop (0xFFDCDDE2));
     gradient.addColour (0.38, stop (0xFFF4F4F6));
@@ -138,7 +139,8 @@ void drawReadout (juce::Graphics& g,
     auto numberFont = digitFont (size, 3);
     auto unitFont = velor::skinFont (0.72f * size, 2);
     const auto gap = unit.isEmpty() ? 0.0f : 3.0f;
-    const auto needed = [&] { return numberFont.getStringWidthFloat (text) + gap + (unit.isEmpty() ? 0.0f : unitFont.getStringWidthFloat (unit)); };
+    const auto needed = [&]
+    { return numberFont.getStringWidthFloat (text) + gap + (unit.isEmpty() ? 0.0f : unitFont.getStringWidthFloat (unit)); };
 
     if (needed() > area.getWidth())
     {

@@ -99,7 +99,8 @@ juce::Image grainImage (float fw, float fh, float pixelsPerUnit, const std::arra
                 const auto base = a < 0.6f ? P[0].interpolatedWith (P[1], a / 0.6f)
                                            : P[1].interpolatedWith (P[2], juce::jlimit (0.0f, 1.0f, (a - 0.6f) / 0.4f));
                 const auto f = 0.2f * (coarse.at (x, y) - 0.5f) + 0.07f * (fine.at (x, y) - 0.5f) + 0.08f * (random.next() - 0.5f);
-                const auto channel = [] (juce::uint8 c, float gain) { return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) c * gain)); };
+                const auto channel = [] (juce::uint8 c, float gain)
+                { return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) c * gain)); };
                 pixels.setPixelColour (i, j, juce::Colour (channel (base.getRed(), 1.0f + f), channel (base.getGreen(), 1.0f + f), channel (base.getBlue(), 1.0f + 0.9f * f)));
             }
         }
@@ -370,7 +371,8 @@ void drawPanel (PanelCache& cache, juce::Graphics& g, juce::Component& component
         ++cache.renders;
     }
 
-    const auto snap = [&] (float position) { return std::round (cache.scale * position) / cache.scale; };
+    const auto snap = [&] (float position)
+    { return std::round (cache.scale * position) / cache.scale; };
     g.drawImageTransformed (cache.image,
                             juce::AffineTransform::scale (1.0f / cache.scale)
                                 .translated (snap ((float) area.getX() - 32.0f), snap ((float) area.getY() - 32.0f)));

@@ -6,34 +6,34 @@ namespace fervo
 {
 namespace
 {
-    struct ShelfCoefficients
-    {
-        double b0 = 1.0, b1 = 0.0, a1 = 0.0;
-    };
+struct ShelfCoefficients
+{
+    double b0 = 1.0, b1 = 0.0, a1 = 0.0;
+};
 
-    // A first-order high shelf around 3 kHz with unity gain at 0 Hz: its zero and pole move apart
-    // by the emphasis, bilinear-transformed.
-    ShelfCoefficients shelfCoefficients (double emphasisDb, double sampleRate)
-    {
-        if (emphasisDb == 0.0)
-            return {};
+// A first-order high shelf around 3 kHz with unity gain at 0 Hz: its zero and pole move apart
+// by the emphasis, bilinear-transformed.
+ShelfCoefficients shelfCoefficients (double emphasisDb, double sampleRate)
+{
+    if (emphasisDb == 0.0)
+        return {};
 
-        const auto c = std::pow (10.0, emphasisDb / 40.0);
-        const auto limit = 0.45 * sampleRate;
-        const auto f = std::tan (curves::pi * std::min (3000.0 / c, limit) / sampleRate);
-        const auto g = std::tan (curves::pi * std::min (3000.0 * c, limit) / sampleRate);
-        return { (f + 1.0) * g / (f * (g + 1.0)), (f - 1.0) * g / (f * (g + 1.0)), (g - 1.0) / (g + 1.0) };
-    }
+    const auto c = std::pow (10.0, emphasisDb / 40.0);
+    const auto limit = 0.45 * sampleRate;
+    const auto f = std::tan (curves::pi * std::min (3000.0 / c, limit) / sampleRate);
+    const auto g = std::tan (curves::pi * std::min (3000.0 * c, limit) / sampleRate);
+    return { (f + 1.0) * g / (f * (g + 1.0)), (f - 1.0) * g / (f * (g + 1.0)), (g - 1.0) / (g + 1.0) };
+}
 
-    float deEmphasise (float b1, float a1, float inverseB0, float& x1, float& y1, float in) noexcept
-    {
-        const auto out = (in + a1 * x1 - b1 * y1) * inverseB0;
-        x1 = in;
-        y1 = out;
-        return out;
-    }
+float deEmphasise (float b1, float a1, float inverseB0, float& x1, float& y1, float in) noexcept
+{
+    const auto out = (in + a1 * x1 - b1 * y1) * inverseB0;
+    x1 = in;
+    y1 = out;
+    return out;
+}
 
-    constexpr float sqrt2 = 1.41421356237f;
+constexpr float sqrt2 = 1.41421356237f;
 } // namespace
 
 float emphasisGainAt (float emphasisDb, double hz, double sampleRate) noexcept

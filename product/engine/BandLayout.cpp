@@ -4,44 +4,48 @@ namespace fervo
 {
 namespace
 {
-    // The narrowest spacing of two crossovers (about a third of an octave).
-    constexpr double spacing = 1.26;
-    // A band must span two spacings, plus a little, to be split.
-    constexpr double splittableWidth = 1.5891876;
-    constexpr float lowestEdge = 40.0f, highestEdge = 20000.0f;
+// The narrowest spacing of two crossovers (about a third of an octave).
+constexpr double spacing = 1.26;
+// A band must span two spacings, plus a little, to be split.
+constexpr double splittableWidth = 1.5891876;
+constexpr float lowestEdge = 40.0f, highestEdge = 20000.0f;
 
-    double topCrossover (double sampleRate) noexcept
+double topCrossover (double sampleRate) noexcept
+{
+    return std::min (0.45 * sampleRate, 20000.0);
+}
+
+/** One parameter write as a complete gesture; none when the value would not change. */
+void write (juce::RangedAudioParameter& parameter, float value)
+{
+    const auto normalised = parameter.convertTo0to1 (value);
+    if (std::abs (normalised - parameter.getValue()) <= 1e-7f)
+        return;
+
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalised);
+    parameter.endChangeGesture();
+}
+
+/** Holds the band count's gesture open for a whole edit. */
+struct BandCountGesture
+{
+    explicit BandCountGesture (juce::RangedAudioParameter& p)
+        : parameter (p)
     {
-        return std::min (0.45 * sampleRate, 20000.0);
-    }
-
-    /** One parameter write as a complete gesture; none when the value would not change. */
-    void write (juce::RangedAudioParameter& parameter, float value)
-    {
-        const auto normalised = parameter.convertTo0to1 (value);
-        if (std::abs (normalised - parameter.getValue()) <= 1e-7f)
-            return;
-
         parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (normalised);
-        parameter.endChangeGesture();
+    }
+    ~BandCountGesture() { parameter.endChangeGesture(); }
+
+    void set (int count)
+    {
+        const auto normalised = parameter.convertTo0to1 ((float) count);
+        if (std::abs (normalised - parameter.getValue()) > 1e-7f)
+            parameter.setValueNotifyingHost (normalised);
     }
 
-    /** Holds the band count's gesture open for a whole edit. */
-    struct BandCountGesture
-    {
-        explicit BandCountGesture (juce::RangedAudioParameter& p) : parameter (p) { parameter.beginChangeGesture(); }
-        ~BandCountGesture() { parameter.endChangeGesture(); }
-
-        void set (int count)
-        {
-            const auto normalised = parameter.convertTo0to1 ((float) count);
-            if (std::abs (normalised - parameter.getValue()) > 1e-7f)
-                parameter.setValueNotifyingHost (normalised);
-        }
-
-        juce::RangedAudioParameter& parameter;
-    };
+    juce::RangedAudioParameter& parameter;
+};
 } // namespace
 
 Crossovers effectiveCrossovers (const Crossovers& values, int numBands, double sampleRate) noexcept

@@ -6,20 +6,20 @@ namespace fervo
 {
 namespace
 {
-    // The saturated output of a test point x, relative to the curve's output at the operating point
-    // and seen through the de-emphasis.
-    double shapedDeviation (const BandLoudness::Setting& setting, double gain, double x)
-    {
-        const auto e = styleOffset (setting.style) + setting.bias;
-        const auto m = (double) setting.emphasisGain;
-        const auto shaped = shapeStatic (setting.style, (float) (x * m * gain + e), setting.driveDb);
-        return ((double) shaped - (double) shapeStatic (setting.style, e, setting.driveDb)) / m;
-    }
+// The saturated output of a test point x, relative to the curve's output at the operating point
+// and seen through the de-emphasis.
+double shapedDeviation (const BandLoudness::Setting& setting, double gain, double x)
+{
+    const auto e = styleOffset (setting.style) + setting.bias;
+    const auto m = (double) setting.emphasisGain;
+    const auto shaped = shapeStatic (setting.style, (float) (x * m * gain + e), setting.driveDb);
+    return ((double) shaped - (double) shapeStatic (setting.style, e, setting.driveDb)) / m;
+}
 
-    double driveGain (SaturationStyle style, float driveDb)
-    {
-        return std::pow (10.0, styleDriveDb (style, driveDb) / 20.0);
-    }
+double driveGain (SaturationStyle style, float driveDb)
+{
+    return std::pow (10.0, styleDriveDb (style, driveDb) / 20.0);
+}
 } // namespace
 
 float staticLoudnessFactor (SaturationStyle style, float driveDb, float bias, float emphasisGain) noexcept

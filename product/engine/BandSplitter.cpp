@@ -7,22 +7,22 @@ namespace fervo
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+constexpr double pi = 3.14159265358979323846;
 
-    void multiplyAccumulate (const float* __restrict hr,
-                             const float* __restrict hi,
-                             const float* __restrict xr,
-                             const float* __restrict xi,
-                             float* __restrict ar,
-                             float* __restrict ai,
-                             int n) noexcept
+void multiplyAccumulate (const float* __restrict hr,
+                         const float* __restrict hi,
+                         const float* __restrict xr,
+                         const float* __restrict xi,
+                         float* __restrict ar,
+                         float* __restrict ai,
+                         int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
     {
-        for (int k = 0; k < n; ++k)
-        {
-            ar[k] += hr[k] * xr[k] - hi[k] * xi[k];
-            ai[k] += hr[k] * xi[k] + hi[k] * xr[k];
-        }
+        ar[k] += hr[k] * xr[k] - hi[k] * xi[k];
+        ai[k] += hr[k] * xi[k] + hi[k] * xr[k];
     }
+}
 } // namespace
 
 BandSplitter::Sizes BandSplitter::sizesFor (double sampleRate) noexcept

@@ -7,14 +7,14 @@ namespace fervo
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+constexpr double pi = 3.14159265358979323846;
 
-    double lowPass (double f, double crossover) noexcept
-    {
-        const auto r = f / crossover;
-        const auto r2 = r * r;
-        return 1.0 / (1.0 + r2 * r2);
-    }
+double lowPass (double f, double crossover) noexcept
+{
+    const auto r = f / crossover;
+    const auto r2 = r * r;
+    return 1.0 / (1.0 + r2 * r2);
+}
 } // namespace
 
 void CrossoverDesign::prepare (double rate, int firLength, int hopSize)

@@ -4,16 +4,16 @@ namespace fervo
 {
 namespace
 {
-    enum Style
-    {
-        tube = 0,
-        tape = 1,
-        warm = 2,
-        clip = 3,
-        fold = 4,
-        rectify = 5,
-        crush = 6
-    };
+enum Style
+{
+    tube = 0,
+    tape = 1,
+    warm = 2,
+    clip = 3,
+    fold = 4,
+    rectify = 5,
+    crush = 6
+};
 } // namespace
 
 std::vector<velor::FactoryPreset> createFactoryPresets()

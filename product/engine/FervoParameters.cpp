@@ -6,31 +6,31 @@ namespace fervo
 {
 namespace
 {
-    juce::String bandName (const juce::String& baseName, int band, bool alwaysNumbered = false)
-    {
-        return band == 0 && ! alwaysNumbered ? baseName : baseName + " " + juce::String (band + 1);
-    }
+juce::String bandName (const juce::String& baseName, int band, bool alwaysNumbered = false)
+{
+    return band == 0 && ! alwaysNumbered ? baseName : baseName + " " + juce::String (band + 1);
+}
 
-    void addToneShapingControls (velor::VelorProcessor::ParameterList& list, int band)
-    {
-        using namespace velor::params;
-        list.push_back (decibels (bandParameterId ("drive", band), bandName ("Drive", band), 0.0f, 36.0f, 9.0f, 0.0f));
-        list.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { bandParameterId ("style", band), 1 },
-                                                                      bandName ("Style", band),
-                                                                      styleNames(),
-                                                                      0));
-        list.push_back (percent (bandParameterId ("bias", band), bandName ("Bias", band), 0.0f, 100.0f, 0.0f));
-        list.push_back (percent (bandParameterId ("tone", band), bandName ("Tone", band), -100.0f, 100.0f, 0.0f));
-        list.push_back (percent (bandParameterId ("mix", band), bandName ("Mix", band), 0.0f, 100.0f, 100.0f));
-    }
+void addToneShapingControls (velor::VelorProcessor::ParameterList& list, int band)
+{
+    using namespace velor::params;
+    list.push_back (decibels (bandParameterId ("drive", band), bandName ("Drive", band), 0.0f, 36.0f, 9.0f, 0.0f));
+    list.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { bandParameterId ("style", band), 1 },
+                                                                  bandName ("Style", band),
+                                                                  styleNames(),
+                                                                  0));
+    list.push_back (percent (bandParameterId ("bias", band), bandName ("Bias", band), 0.0f, 100.0f, 0.0f));
+    list.push_back (percent (bandParameterId ("tone", band), bandName ("Tone", band), -100.0f, 100.0f, 0.0f));
+    list.push_back (percent (bandParameterId ("mix", band), bandName ("Mix", band), 0.0f, 100.0f, 100.0f));
+}
 
-    void addSwitches (velor::VelorProcessor::ParameterList& list, int band)
-    {
-        for (const auto& [id, name] : { std::pair { "solo", "Solo" }, std::pair { "bandBypass", "Band Bypass" } })
-            list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bandParameterId (id, band), 1 },
-                                                                        bandName (name, band, true),
-                                                                        false));
-    }
+void addSwitches (velor::VelorProcessor::ParameterList& list, int band)
+{
+    for (const auto& [id, name] : { std::pair { "solo", "Solo" }, std::pair { "bandBypass", "Band Bypass" } })
+        list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bandParameterId (id, band), 1 },
+                                                                    bandName (name, band, true),
+                                                                    false));
+}
 } // namespace
 
 const juce::StringArray& styleNames()

@@ -7,7 +7,7 @@ namespace fervo
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+constexpr double pi = 3.14159265358979323846;
 }
 
 void RealFft::prepare (int size)

@@ -44,135 +44,135 @@ float shapeStatic (SaturationStyle style, float x, float driveDb) noexcept;
     passes through here. */
 namespace curves
 {
-    constexpr double ln2 = 0.69314718055994530942;
-    constexpr double pi = 3.14159265358979323846;
+constexpr double ln2 = 0.69314718055994530942;
+constexpr double pi = 3.14159265358979323846;
 
-    /** ln cosh x without overflow. The argument of the logarithm lies in (1, 2], where a plain
+/** ln cosh x without overflow. The argument of the logarithm lies in (1, 2], where a plain
         logarithm is as accurate in absolute terms as log1p, and cheaper. */
-    inline double logCosh (double x) noexcept
-    {
-        const auto a = std::abs (x);
-        return a + std::log (1.0 + std::exp (-2.0 * a)) - ln2;
-    }
+inline double logCosh (double x) noexcept
+{
+    const auto a = std::abs (x);
+    return a + std::log (1.0 + std::exp (-2.0 * a)) - ln2;
+}
 
-    /** Li2(-e^(-2x)) for x >= 0, from the Bernoulli-number series in u = -ln(1 + e^(-2x)): with
+/** Li2(-e^(-2x)) for x >= 0, from the Bernoulli-number series in u = -ln(1 + e^(-2x)): with
         |u| <= ln 2 seven terms are good to about 1e-13. */
-    inline double dilogarithmOfMinusExp (double x) noexcept
-    {
-        const auto u = -std::log1p (std::exp (-2.0 * x));
-        const auto u2 = u * u;
-        // B_n / (n + 1)! for n = 2, 4, 6, 8, 10; B0 and B1 give the first two terms.
-        const auto tail = 1.0 / 36.0 + u2 * (-1.0 / 3600.0 + u2 * (1.0 / 211680.0 + u2 * (-1.0 / 10886400.0 + u2 * (1.0 / 526901760.0))));
-        return u - 0.25 * u2 + u * u2 * tail;
-    }
+inline double dilogarithmOfMinusExp (double x) noexcept
+{
+    const auto u = -std::log1p (std::exp (-2.0 * x));
+    const auto u2 = u * u;
+    // B_n / (n + 1)! for n = 2, 4, 6, 8, 10; B0 and B1 give the first two terms.
+    const auto tail = 1.0 / 36.0 + u2 * (-1.0 / 3600.0 + u2 * (1.0 / 211680.0 + u2 * (-1.0 / 10886400.0 + u2 * (1.0 / 526901760.0))));
+    return u - 0.25 * u2 + u * u2 * tail;
+}
 
-    /** The integral of ln cosh from 0 to x, for x >= 0. */
-    inline double integralOfLogCosh (double x) noexcept
-    {
-        return 0.5 * x * x - x * ln2 + pi * pi / 24.0 + 0.5 * dilogarithmOfMinusExp (x);
-    }
+/** The integral of ln cosh from 0 to x, for x >= 0. */
+inline double integralOfLogCosh (double x) noexcept
+{
+    return 0.5 * x * x - x * ln2 + pi * pi / 24.0 + 0.5 * dilogarithmOfMinusExp (x);
+}
 
-    inline double f (SaturationStyle style, double x) noexcept
+inline double f (SaturationStyle style, double x) noexcept
+{
+    switch (style)
     {
-        switch (style)
+        case SaturationStyle::tube:
+            return std::tanh (x);
+        case SaturationStyle::tape:
+            return 2.0 / pi * std::atan (0.5 * pi * x);
+        case SaturationStyle::warm:
+            return x / (1.0 + std::abs (x));
+        case SaturationStyle::clip:
+            return std::clamp (x, -1.0, 1.0);
+        case SaturationStyle::fold:
+            return std::sin (x);
+        case SaturationStyle::rectify:
+            return x > 0.0 ? std::tanh (x) : 0.2 * std::tanh (x);
+        case SaturationStyle::crush:
+            break;
+    }
+    return x;
+}
+
+/** F1' = f; zero at 0 except Fold's, which is -cos x. */
+inline double antiderivative1 (SaturationStyle style, double x) noexcept
+{
+    switch (style)
+    {
+        case SaturationStyle::tube:
+            return logCosh (x);
+        case SaturationStyle::tape:
+            return 2.0 / pi * (x * std::atan (0.5 * pi * x) - std::log1p (0.25 * pi * pi * x * x) / pi);
+        case SaturationStyle::warm:
         {
-            case SaturationStyle::tube:
-                return std::tanh (x);
-            case SaturationStyle::tape:
-                return 2.0 / pi * std::atan (0.5 * pi * x);
-            case SaturationStyle::warm:
-                return x / (1.0 + std::abs (x));
-            case SaturationStyle::clip:
-                return std::clamp (x, -1.0, 1.0);
-            case SaturationStyle::fold:
-                return std::sin (x);
-            case SaturationStyle::rectify:
-                return x > 0.0 ? std::tanh (x) : 0.2 * std::tanh (x);
-            case SaturationStyle::crush:
-                break;
+            const auto a = std::abs (x);
+            return a - std::log1p (a);
         }
-        return x;
-    }
-
-    /** F1' = f; zero at 0 except Fold's, which is -cos x. */
-    inline double antiderivative1 (SaturationStyle style, double x) noexcept
-    {
-        switch (style)
+        case SaturationStyle::clip:
         {
-            case SaturationStyle::tube:
-                return logCosh (x);
-            case SaturationStyle::tape:
-                return 2.0 / pi * (x * std::atan (0.5 * pi * x) - std::log1p (0.25 * pi * pi * x * x) / pi);
-            case SaturationStyle::warm:
-            {
-                const auto a = std::abs (x);
-                return a - std::log1p (a);
-            }
-            case SaturationStyle::clip:
-            {
-                const auto a = std::abs (x);
-                return a <= 1.0 ? 0.5 * x * x : a - 0.5;
-            }
-            case SaturationStyle::fold:
-                return -std::cos (x);
-            case SaturationStyle::rectify:
-                return x > 0.0 ? logCosh (x) : 0.2 * logCosh (x);
-            case SaturationStyle::crush:
-                break;
+            const auto a = std::abs (x);
+            return a <= 1.0 ? 0.5 * x * x : a - 0.5;
         }
-        return 0.5 * x * x;
+        case SaturationStyle::fold:
+            return -std::cos (x);
+        case SaturationStyle::rectify:
+            return x > 0.0 ? logCosh (x) : 0.2 * logCosh (x);
+        case SaturationStyle::crush:
+            break;
     }
+    return 0.5 * x * x;
+}
 
-    /** F2' = F1, zero at 0; only Warm, Clip and Rectify use it. */
-    inline double antiderivative2 (SaturationStyle style, double x) noexcept
+/** F2' = F1, zero at 0; only Warm, Clip and Rectify use it. */
+inline double antiderivative2 (SaturationStyle style, double x) noexcept
+{
+    switch (style)
     {
-        switch (style)
+        case SaturationStyle::warm:
         {
-            case SaturationStyle::warm:
-            {
-                const auto a = std::abs (x);
-                return std::copysign (0.5 * x * x + a - (1.0 + a) * std::log1p (a), x);
-            }
-            case SaturationStyle::clip:
-            {
-                const auto a = std::abs (x);
-                return a <= 1.0 ? x * x * x / 6.0 : std::copysign (0.5 * x * x - 0.5 * a + 1.0 / 6.0, x);
-            }
-            case SaturationStyle::rectify:
-                return x > 0.0 ? integralOfLogCosh (x) : -0.2 * integralOfLogCosh (-x);
-            case SaturationStyle::tube:
-            case SaturationStyle::tape:
-            case SaturationStyle::fold:
-            case SaturationStyle::crush:
-                break;
+            const auto a = std::abs (x);
+            return std::copysign (0.5 * x * x + a - (1.0 + a) * std::log1p (a), x);
         }
-        return x * x * x / 6.0;
+        case SaturationStyle::clip:
+        {
+            const auto a = std::abs (x);
+            return a <= 1.0 ? x * x * x / 6.0 : std::copysign (0.5 * x * x - 0.5 * a + 1.0 / 6.0, x);
+        }
+        case SaturationStyle::rectify:
+            return x > 0.0 ? integralOfLogCosh (x) : -0.2 * integralOfLogCosh (-x);
+        case SaturationStyle::tube:
+        case SaturationStyle::tape:
+        case SaturationStyle::fold:
+        case SaturationStyle::crush:
+            break;
     }
+    return x * x * x / 6.0;
+}
 
-    /** f'(x) as the second-order fallback uses it (Warm, Clip, Rectify). */
-    inline double slope (SaturationStyle style, double x) noexcept
+/** f'(x) as the second-order fallback uses it (Warm, Clip, Rectify). */
+inline double slope (SaturationStyle style, double x) noexcept
+{
+    switch (style)
     {
-        switch (style)
+        case SaturationStyle::warm:
         {
-            case SaturationStyle::warm:
-            {
-                const auto d = 1.0 + std::abs (x);
-                return 1.0 / (d * d);
-            }
-            case SaturationStyle::clip:
-                return std::abs (x) < 1.0 ? 1.0 : 0.0;
-            case SaturationStyle::rectify:
-            {
-                const auto c = std::cosh (std::min (std::abs (x), 30.0));
-                return (x > 0.0 ? 1.0 : 0.2) / (c * c);
-            }
-            case SaturationStyle::tube:
-            case SaturationStyle::tape:
-            case SaturationStyle::fold:
-            case SaturationStyle::crush:
-                break;
+            const auto d = 1.0 + std::abs (x);
+            return 1.0 / (d * d);
         }
-        return 1.0;
+        case SaturationStyle::clip:
+            return std::abs (x) < 1.0 ? 1.0 : 0.0;
+        case SaturationStyle::rectify:
+        {
+            const auto c = std::cosh (std::min (std::abs (x), 30.0));
+            return (x > 0.0 ? 1.0 : 0.2) / (c * c);
+        }
+        case SaturationStyle::tube:
+        case SaturationStyle::tape:
+        case SaturationStyle::fold:
+        case SaturationStyle::crush:
+            break;
     }
+    return 1.0;
+}
 } // namespace curves
 } // namespace fervo

@@ -16,92 +16,92 @@ namespace velor::hosting
 {
 namespace
 {
-    using namespace velor::test;
+using namespace velor::test;
 
-    const double rates[] { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
-    const int blockSizes[] { 1, 2, 17, 64, 512, 1024, 8192 };
-    constexpr int preparedSize = 8192;
-    constexpr int oversizedBlock = preparedSize + 1000;
+const double rates[] { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
+const int blockSizes[] { 1, 2, 17, 64, 512, 1024, 8192 };
+constexpr int preparedSize = 8192;
+constexpr int oversizedBlock = preparedSize + 1000;
 
-    /** Music-like input: a low sine under noise, at about -6 dBFS. */
-    void fillInput (juce::AudioBuffer<float>& buffer, juce::Random& random, double& phase, double sampleRate)
+/** Music-like input: a low sine under noise, at about -6 dBFS. */
+void fillInput (juce::AudioBuffer<float>& buffer, juce::Random& random, double& phase, double sampleRate)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const auto sine = 0.3f * (float) std::sin (phase);
-            phase += juce::MathConstants<double>::twoPi * 110.0 / sampleRate;
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                buffer.setSample (ch, i, sine + 0.2f * (random.nextFloat() - 0.5f));
-        }
+        const auto sine = 0.3f * (float) std::sin (phase);
+        phase += juce::MathConstants<double>::twoPi * 110.0 / sampleRate;
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            buffer.setSample (ch, i, sine + 0.2f * (random.nextFloat() - 0.5f));
     }
+}
 
-    /** Processes `samples` samples in blocks of `blockSize`, checking every block. */
-    ::testing::AssertionResult processChecked (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, int samples, juce::Random& random)
+/** Processes `samples` samples in blocks of `blockSize`, checking every block. */
+::testing::AssertionResult processChecked (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, int samples, juce::Random& random)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    for (int done = 0; done < samples; done += blockSize)
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        double phase = 0.0;
-        for (int done = 0; done < samples; done += blockSize)
-        {
-            fillInput (buffer, random, phase, sampleRate);
-            plugin.processBlock (buffer, midi);
-            if (auto sane = isSaneAudio (buffer, plugin.getTotalNumOutputChannels()); ! sane)
-                return sane << " (" << sampleRate << " Hz, blocks of " << blockSize << ")";
-        }
-        return ::testing::AssertionSuccess();
+        fillInput (buffer, random, phase, sampleRate);
+        plugin.processBlock (buffer, midi);
+        if (auto sane = isSaneAudio (buffer, plugin.getTotalNumOutputChannels()); ! sane)
+            return sane << " (" << sampleRate << " Hz, blocks of " << blockSize << ")";
     }
+    return ::testing::AssertionSuccess();
+}
 
-    /** A setting a host can restore: the default (no state at all) or a factory preset. */
-    struct Setting
-    {
-        juce::String name;
-        juce::MemoryBlock hostState;
-        int index = 0; // 0 for the default, 1 + the preset's index otherwise
-    };
+/** A setting a host can restore: the default (no state at all) or a factory preset. */
+struct Setting
+{
+    juce::String name;
+    juce::MemoryBlock hostState;
+    int index = 0; // 0 for the default, 1 + the preset's index otherwise
+};
 
-    void PrintTo (const Setting& setting, std::ostream* os)
+void PrintTo (const Setting& setting, std::ostream* os)
+{
+    *os << setting.name;
+}
+
+std::vector<Setting> allSettings()
+{
+    std::vector<Setting> settings { { "default", {}, 0 } };
+    fervo::FervoProcessor processor;
+    for (int i = 0; i < processor.presetManager.getNumPresets(); ++i)
     {
-        *os << setting.name;
+        processor.presetManager.loadPreset (i);
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        settings.push_back ({ processor.presetManager.getCurrentPresetName(), hostStateWith (state), i + 1 });
     }
+    return settings;
+}
 
-    std::vector<Setting> allSettings()
-    {
-        std::vector<Setting> settings { { "default", {}, 0 } };
-        fervo::FervoProcessor processor;
-        for (int i = 0; i < processor.presetManager.getNumPresets(); ++i)
-        {
-            processor.presetManager.loadPreset (i);
-            juce::MemoryBlock state;
-            processor.getStateInformation (state);
-            settings.push_back ({ processor.presetManager.getCurrentPresetName(), hostStateWith (state), i + 1 });
-        }
-        return settings;
-    }
+std::unique_ptr<juce::AudioPluginInstance> loadWith (const Setting& setting, double sampleRate = 48000.0, int blockSize = 512)
+{
+    auto plugin = loadBundle (sampleRate, blockSize);
+    if (plugin != nullptr && setting.hostState.getSize() > 0)
+        plugin->setStateInformation (setting.hostState.getData(), (int) setting.hostState.getSize());
+    return plugin;
+}
 
-    std::unique_ptr<juce::AudioPluginInstance> loadWith (const Setting& setting, double sampleRate = 48000.0, int blockSize = 512)
-    {
-        auto plugin = loadBundle (sampleRate, blockSize);
-        if (plugin != nullptr && setting.hostState.getSize() > 0)
-            plugin->setStateInformation (setting.hostState.getData(), (int) setting.hostState.getSize());
-        return plugin;
-    }
+juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+    return nullptr;
+}
 
-    juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& plugin, const juce::String& name)
-    {
-        for (auto* parameter : plugin.getParameters())
-            if (parameter->getName (100) == name)
-                return parameter;
-        return nullptr;
-    }
+class SettingsTest : public ::testing::TestWithParam<Setting>
+{
+};
 
-    class SettingsTest : public ::testing::TestWithParam<Setting>
-    {
-    };
-
-    std::string settingName (const ::testing::TestParamInfo<Setting>& info)
-    {
-        return info.param.index == 0 ? std::string ("Default") : "Preset" + std::to_string (info.param.index);
-    }
+std::string settingName (const ::testing::TestParamInfo<Setting>& info)
+{
+    return info.param.index == 0 ? std::string ("Default") : "Preset" + std::to_string (info.param.index);
+}
 } // namespace
 
 TEST_P (SettingsTest, ProcessesAtEveryRateAndBlockSize)
@@ -163,12 +163,11 @@ TEST_P (SettingsTest, ParameterChangesFromAnotherThreadWhileProcessing)
 
     std::atomic<bool> done { false };
     std::thread changer ([&]
-    {
+                         {
         juce::Random random (2000 + setting.index);
         const auto& parameters = plugin->getParameters();
         while (! done.load())
-            parameters[random.nextInt (parameters.size())]->setValue (random.nextFloat());
-    });
+            parameters[random.nextInt (parameters.size())]->setValue (random.nextFloat()); });
 
     juce::Random random (setting.index);
     const auto result = processChecked (*plugin, 48000.0, 256, 48000, random);
@@ -288,18 +287,18 @@ TEST_P (SettingsTest, ResetReleaseAndPrepareCycles)
 
 namespace
 {
-    /** The latency this build's own processor reports for a setting. */
-    int expectedLatency (const Setting& setting, double sampleRate, int blockSize)
+/** The latency this build's own processor reports for a setting. */
+int expectedLatency (const Setting& setting, double sampleRate, int blockSize)
+{
+    fervo::FervoProcessor processor;
+    if (setting.hostState.getSize() > 0)
     {
-        fervo::FervoProcessor processor;
-        if (setting.hostState.getSize() > 0)
-        {
-            const auto component = componentStateOf (setting.hostState);
-            processor.setStateInformation (component.getData(), (int) component.getSize());
-        }
-        processor.prepareToPlay (sampleRate, blockSize);
-        return processor.getLatencySamples();
+        const auto component = componentStateOf (setting.hostState);
+        processor.setStateInformation (component.getData(), (int) component.getSize());
     }
+    processor.prepareToPlay (sampleRate, blockSize);
+    return processor.getLatencySamples();
+}
 } // namespace
 
 TEST_P (SettingsTest, HostBypassPassesTheInputThrough)
@@ -336,7 +335,8 @@ TEST_P (SettingsTest, HostBypassPassesTheInputThrough)
 
     // The host learns a latency set while preparing through its message thread.
     const auto latency = expectedLatency (setting, 48000.0, blockSize);
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return plugin->getLatencySamples() == latency; }))
+    ASSERT_TRUE (test::pumpMessagesUntil ([&]
+                                          { return plugin->getLatencySamples() == latency; }))
         << "the host sees " << plugin->getLatencySamples() << " samples instead of " << latency;
     const auto last = (total / blockSize) * blockSize;
     for (int ch = 0; ch < 2; ++ch)
@@ -360,11 +360,10 @@ TEST_P (SettingsTest, RestoringStatesWhileProcessing)
     std::atomic<bool> done { false };
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
     std::thread audio ([&]
-    {
+                       {
         juce::Random random (setting.index);
         while (! done.load() && result)
-            result = processChecked (*plugin, 48000.0, 128, 1024, random);
-    });
+            result = processChecked (*plugin, 48000.0, 128, 1024, random); });
 
     for (int round = 0; round < 3; ++round)
         for (const auto& other : settings)
@@ -391,11 +390,10 @@ TEST (Conformance, EditorOpensAndClosesWhileProcessing)
     std::atomic<bool> done { false };
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
     std::thread audio ([&]
-    {
+                       {
         juce::Random random (7);
         while (! done.load() && result)
-            result = processChecked (*plugin, 48000.0, 256, 2048, random);
-    });
+            result = processChecked (*plugin, 48000.0, 256, 2048, random); });
 
     for (int round = 0; round < 8; ++round)
     {
@@ -403,10 +401,14 @@ TEST (Conformance, EditorOpensAndClosesWhileProcessing)
         ASSERT_NE (editor, nullptr) << "round " << round;
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        test::pumpMessagesUntil ([] { return false; }, 150);
+        test::pumpMessagesUntil ([]
+                                 { return false; },
+                                 150);
         plugin->editorBeingDeleted (editor.get());
         editor.reset();
-        test::pumpMessagesUntil ([] { return false; }, 50);
+        test::pumpMessagesUntil ([]
+                                 { return false; },
+                                 50);
     }
 
     done = true;

@@ -9,25 +9,25 @@ namespace velor::hosting
 {
 namespace
 {
-    using namespace velor::test;
+using namespace velor::test;
 
-    /** The hosted parameter whose VST3 id JUCE derived from our string id. */
-    juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
-    {
-        const auto vstId = juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
-        for (auto* parameter : plugin.getParameters())
-            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter); hosted != nullptr && hosted->getParameterID() == vstId)
-                return hosted;
-        return nullptr;
-    }
+/** The hosted parameter whose VST3 id JUCE derived from our string id. */
+juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    const auto vstId = juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
+    for (auto* parameter : plugin.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter); hosted != nullptr && hosted->getParameterID() == vstId)
+            return hosted;
+    return nullptr;
+}
 
-    float realValue (const juce::AudioProcessor& processor, const juce::String& id)
-    {
-        for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->paramID == id)
-                return ranged->convertFrom0to1 (ranged->getValue());
-        return std::numeric_limits<float>::quiet_NaN();
-    }
+float realValue (const juce::AudioProcessor& processor, const juce::String& id)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->paramID == id)
+            return ranged->convertFrom0to1 (ranged->getValue());
+    return std::numeric_limits<float>::quiet_NaN();
+}
 } // namespace
 
 TEST (Vst3Bundle, FactoryDescribesBothClasses)
@@ -85,7 +85,8 @@ TEST (Vst3Bundle, DescriptionAndBuses)
     EXPECT_LE (plugin->getNumPrograms(), 1);
 
     plugin->prepareToPlay (48000.0, 512);
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return plugin->getLatencySamples() == 68; }))
+    EXPECT_TRUE (test::pumpMessagesUntil ([&]
+                                          { return plugin->getLatencySamples() == 68; }))
         << "the default Quality, 4x, adds 68 samples; the host sees " << plugin->getLatencySamples();
     EXPECT_NEAR (plugin->getTailLengthSeconds(), 0.25, 1e-6);
     plugin->releaseResources();
@@ -286,11 +287,10 @@ TEST (Vst3Bundle, LatencyReachesTheHostAfterEachChange)
         SCOPED_TRACE (testing::Message() << change.id << " " << change.normalised);
         hostedParameter (*plugin, change.id)->setValueNotifyingHost (change.normalised);
         const auto reached = test::pumpMessagesUntil ([&]
-        {
+                                                      {
             buffer.clear();
             plugin->processBlock (buffer, midi);
-            return plugin->getLatencySamples() == change.latency;
-        });
+            return plugin->getLatencySamples() == change.latency; });
         EXPECT_TRUE (reached) << "the host sees " << plugin->getLatencySamples();
     }
     plugin->releaseResources();

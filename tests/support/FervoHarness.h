@@ -31,7 +31,8 @@ public:
         : rate (sampleRate)
         , size (blockSize)
     {
-        processor.millisecondCounter = [this] { return clock; };
+        processor.millisecondCounter = [this]
+        { return clock; };
     }
 
     void prepare() { processor.prepareToPlay (rate, size); }

@@ -37,9 +37,9 @@ struct UserFolders
     {
         const auto folder = home();
         return folder.getFileName().startsWith ("velor-tests-")
-            && folder.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory))
-            && documents().isAChildOf (folder)
-            && juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).isAChildOf (folder);
+               && folder.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory))
+               && documents().isAChildOf (folder)
+               && juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).isAChildOf (folder);
     }
 
     /** Empties the maker's documents folder, so every test starts without presets, favourites or

@@ -14,17 +14,23 @@ TEST (PendingOutputs, NothingAppearsUnlessEveryOutputIsComplete)
 
     {
         render::PendingOutputs outputs;
-        const auto write = [] (const char* text) { return [text] (juce::OutputStream& stream) { return stream.writeText (text, false, false, nullptr); }; };
+        const auto write = [] (const char* text)
+        { return [text] (juce::OutputStream& stream)
+          { return stream.writeText (text, false, false, nullptr); }; };
         ASSERT_TRUE (outputs.add (folder.getChildFile ("a.txt"), write ("first")).wasOk());
         ASSERT_TRUE (outputs.add (existing, write ("second")).wasOk());
-        EXPECT_TRUE (outputs.add (folder.getChildFile ("c.txt"), [] (juce::OutputStream&) { return false; }).failed());
+        EXPECT_TRUE (outputs.add (folder.getChildFile ("c.txt"), [] (juce::OutputStream&)
+                                  { return false; })
+                         .failed());
     }
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     EXPECT_EQ (existing.loadFileAsString(), "kept");
 
     {
         render::PendingOutputs outputs;
-        ASSERT_TRUE (outputs.add (folder.getChildFile ("a.txt"), [] (juce::OutputStream& stream) { return stream.writeText ("first", false, false, nullptr); }).wasOk());
+        ASSERT_TRUE (outputs.add (folder.getChildFile ("a.txt"), [] (juce::OutputStream& stream)
+                                  { return stream.writeText ("first", false, false, nullptr); })
+                         .wasOk());
         EXPECT_FALSE (folder.getChildFile ("a.txt").exists());
         ASSERT_TRUE (outputs.commit().wasOk());
     }

@@ -6,29 +6,29 @@ namespace velor::test
 {
 namespace
 {
-    /** One segment of a test signal: a 1 kHz sine at `dbfs` for `seconds`. */
-    struct Segment
-    {
-        double dbfs, seconds;
-    };
+/** One segment of a test signal: a 1 kHz sine at `dbfs` for `seconds`. */
+struct Segment
+{
+    double dbfs, seconds;
+};
 
-    juce::AudioBuffer<float> sineSegments (std::initializer_list<Segment> segments, int channels, double rate)
-    {
-        auto length = 0;
-        for (const auto& s : segments)
-            length += (int) std::lround (s.seconds * rate);
+juce::AudioBuffer<float> sineSegments (std::initializer_list<Segment> segments, int channels, double rate)
+{
+    auto length = 0;
+    for (const auto& s : segments)
+        length += (int) std::lround (s.seconds * rate);
 
-        juce::AudioBuffer<float> audio (channels, length);
-        int i = 0;
-        for (const auto& s : segments)
-        {
-            const auto amplitude = std::pow (10.0, s.dbfs / 20.0);
-            for (const auto end = i + (int) std::lround (s.seconds * rate); i < end; ++i)
-                for (int ch = 0; ch < channels; ++ch)
-                    audio.setSample (ch, i, (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate)));
-        }
-        return audio;
+    juce::AudioBuffer<float> audio (channels, length);
+    int i = 0;
+    for (const auto& s : segments)
+    {
+        const auto amplitude = std::pow (10.0, s.dbfs / 20.0);
+        for (const auto end = i + (int) std::lround (s.seconds * rate); i < end; ++i)
+            for (int ch = 0; ch < channels; ++ch)
+                audio.setSample (ch, i, (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate)));
     }
+    return audio;
+}
 } // namespace
 
 // The stereo cases are the integrated-loudness tests of EBU Tech 3341, whose meters must read

@@ -9,53 +9,53 @@ namespace velor::test
 {
 namespace
 {
-    constexpr double rate = 48000.0;
+constexpr double rate = 48000.0;
 
-    juce::AudioBuffer<float> ramp (int channels, int length)
-    {
-        juce::AudioBuffer<float> audio (channels, length);
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < length; ++i)
-                audio.setSample (ch, i, (float) ((i * 37 + ch * 11) % 1000) / 1000.0f - 0.5f);
-        return audio;
-    }
+juce::AudioBuffer<float> ramp (int channels, int length)
+{
+    juce::AudioBuffer<float> audio (channels, length);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            audio.setSample (ch, i, (float) ((i * 37 + ch * 11) % 1000) / 1000.0f - 0.5f);
+    return audio;
+}
 
-    /** Makes the product's engine a pure delay of `latency` samples, emptied on every prepare. */
-    void delayBy (TestProduct& product, const std::function<int()>& latency)
+/** Makes the product's engine a pure delay of `latency` samples, emptied on every prepare. */
+void delayBy (TestProduct& product, const std::function<int()>& latency)
+{
+    auto lines = std::make_shared<std::vector<std::deque<float>>>();
+    auto prepares = std::make_shared<int> (-1);
+    product.onProcess = [&product, lines, prepares, latency] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*)
     {
-        auto lines = std::make_shared<std::vector<std::deque<float>>>();
-        auto prepares = std::make_shared<int> (-1);
-        product.onProcess = [&product, lines, prepares, latency] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*)
+        if (*prepares != product.prepareCalls)
         {
-            if (*prepares != product.prepareCalls)
+            *prepares = product.prepareCalls;
+            lines->assign ((size_t) main.getNumChannels(), std::deque<float> ((size_t) latency(), 0.0f));
+        }
+        for (int ch = 0; ch < main.getNumChannels(); ++ch)
+        {
+            auto& line = (*lines)[(size_t) ch];
+            for (int i = 0; i < main.getNumSamples(); ++i)
             {
-                *prepares = product.prepareCalls;
-                lines->assign ((size_t) main.getNumChannels(), std::deque<float> ((size_t) latency(), 0.0f));
+                line.push_back (main.getSample (ch, i));
+                main.setSample (ch, i, line.front());
+                line.pop_front();
             }
-            for (int ch = 0; ch < main.getNumChannels(); ++ch)
-            {
-                auto& line = (*lines)[(size_t) ch];
-                for (int i = 0; i < main.getNumSamples(); ++i)
-                {
-                    line.push_back (main.getSample (ch, i));
-                    main.setSample (ch, i, line.front());
-                    line.pop_front();
-                }
-            }
-        };
-    }
+        }
+    };
+}
 
-    ::testing::AssertionResult sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return ::testing::AssertionFailure() << a.getNumChannels() << " x " << a.getNumSamples() << " against " << b.getNumChannels()
-                                                 << " x " << b.getNumSamples();
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                if (a.getSample (ch, i) != b.getSample (ch, i))
-                    return ::testing::AssertionFailure() << "channel " << ch << ", sample " << i;
-        return ::testing::AssertionSuccess();
-    }
+::testing::AssertionResult sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return ::testing::AssertionFailure() << a.getNumChannels() << " x " << a.getNumSamples() << " against " << b.getNumChannels()
+                                             << " x " << b.getNumSamples();
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (ch, i) != b.getSample (ch, i))
+                return ::testing::AssertionFailure() << "channel " << ch << ", sample " << i;
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST (OfflineRenderer, TakesOutTheReportedLatencyWhateverTheBlocks)
@@ -77,12 +77,14 @@ TEST (OfflineRenderer, TakesOutTheReportedLatencyWhateverTheBlocks)
         TestProduct product;
         product.latencyOnPrepare = c.latency;
         product.engineLatency = c.latency;
-        delayBy (product, [&c] { return c.latency; });
+        delayBy (product, [&c]
+                 { return c.latency; });
 
         const auto input = ramp (c.channels, c.length);
         render::OfflineRenderer renderer (rate, c.blockSize);
         std::vector<double> progress;
-        renderer.onProgress = [&progress] (double fraction) { progress.push_back (fraction); };
+        renderer.onProgress = [&progress] (double fraction)
+        { progress.push_back (fraction); };
 
         render::OfflineRenderer::Rendered rendered;
         const auto result = renderer.render (product, input, rendered);
@@ -100,7 +102,8 @@ TEST (OfflineRenderer, RendersAgainWhenTheLatencyIsOnlyKnownOnceProcessing)
 {
     constexpr int latency = 777;
     TestProduct product;
-    delayBy (product, [] { return latency; });
+    delayBy (product, []
+             { return latency; });
     auto delay = product.onProcess;
     product.onProcess = [&product, delay] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain)
     {

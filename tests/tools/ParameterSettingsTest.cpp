@@ -1,5 +1,5 @@
-#include "NameSuggestions.h"
 #include "ParameterSettings.h"
+#include "NameSuggestions.h"
 #include "product/engine/FervoProcessor.h"
 #include "support/TestProduct.h"
 #include "support/UserFolders.h"
@@ -10,10 +10,10 @@ namespace velor::test
 {
 namespace
 {
-    juce::String textOf (juce::AudioProcessor& processor, const juce::String& id)
-    {
-        return render::ParameterSettings::findParameter (processor, id)->getCurrentValueAsText();
-    }
+juce::String textOf (juce::AudioProcessor& processor, const juce::String& id)
+{
+    return render::ParameterSettings::findParameter (processor, id)->getCurrentValueAsText();
+}
 } // namespace
 
 TEST (ParameterSettings, ReadsValuesAsThePluginReadsTypedText)
@@ -66,8 +66,7 @@ TEST (ParameterSettings, PresetThenSettingsStartFromTheDefaultsAndReachAnotherPr
     ASSERT_TRUE (settings.set ("drive", "18").wasOk());
 
     EXPECT_EQ (settings.describeChanges(),
-               juce::StringArray ({ "drive=+18.0 dB", "style=Tape", "bands=3", "xover1=120 Hz", "xover2=2.50 kHz", "drive2=+12.0 dB",
-                                    "style2=Clip", "tone2=5%", "mix2=60%", "drive3=+6.0 dB", "mix3=40%" }));
+               juce::StringArray ({ "drive=+18.0 dB", "style=Tape", "bands=3", "xover1=120 Hz", "xover2=2.50 kHz", "drive2=+12.0 dB", "style2=Clip", "tone2=5%", "mix2=60%", "drive3=+6.0 dB", "mix3=40%" }));
 
     fervo::FervoProcessor other;
     ASSERT_TRUE (settings.applyTo (other).wasOk());

@@ -10,96 +10,96 @@ namespace velor::test
 {
 namespace
 {
-    const juce::File renderer { FERVO_RENDER };
+const juce::File renderer { FERVO_RENDER };
 
-    /** A temporary folder for one test's files, removed with it. */
-    class Folder
+/** A temporary folder for one test's files, removed with it. */
+class Folder
+{
+public:
+    Folder() { folder.createDirectory(); }
+    ~Folder() { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+    const juce::File& path() const { return folder; }
+
+    /** The names of the files in the folder, hidden ones included, sorted. */
+    juce::StringArray names() const
     {
-    public:
-        Folder() { folder.createDirectory(); }
-        ~Folder() { folder.deleteRecursively(); }
+        juce::StringArray result;
+        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            result.add (file.getFileName());
+        result.sort (false);
+        return result;
+    }
 
-        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-        const juce::File& path() const { return folder; }
+private:
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fervo-render-test", "");
+};
 
-        /** The names of the files in the folder, hidden ones included, sorted. */
-        juce::StringArray names() const
+/** Tones across the audio band that any band layout splits, at about -12 dBFS. */
+juce::AudioBuffer<float> tones (int channels, double sampleRate, double seconds)
+{
+    juce::AudioBuffer<float> audio (channels, (int) std::lround (sampleRate * seconds));
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
         {
-            juce::StringArray result;
-            for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-                result.add (file.getFileName());
-            result.sort (false);
-            return result;
+            auto x = 0.0;
+            for (auto f : { 82.0, 330.0, 1250.0, 3300.0, 7100.0 })
+                x += 0.05 * std::sin (juce::MathConstants<double>::twoPi * f * (1.0 + 0.01 * ch) * i / sampleRate);
+            audio.setSample (ch, i, (float) x);
         }
+    return audio;
+}
 
-    private:
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fervo-render-test", "");
-    };
+void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (stream.openedOk());
+    ASSERT_TRUE (render::AudioFiles::writeWav (stream, audio, sampleRate, true));
+}
 
-    /** Tones across the audio band that any band layout splits, at about -12 dBFS. */
-    juce::AudioBuffer<float> tones (int channels, double sampleRate, double seconds)
-    {
-        juce::AudioBuffer<float> audio (channels, (int) std::lround (sampleRate * seconds));
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < audio.getNumSamples(); ++i)
-            {
-                auto x = 0.0;
-                for (auto f : { 82.0, 330.0, 1250.0, 3300.0, 7100.0 })
-                    x += 0.05 * std::sin (juce::MathConstants<double>::twoPi * f * (1.0 + 0.01 * ch) * i / sampleRate);
-                audio.setSample (ch, i, (float) x);
-            }
-        return audio;
-    }
+void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    ASSERT_TRUE (stream->openedOk());
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::AiffAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+}
 
-    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
-    {
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk());
-        ASSERT_TRUE (render::AudioFiles::writeWav (stream, audio, sampleRate, true));
-    }
+render::AudioFiles::Recording readAudio (const juce::File& file)
+{
+    render::AudioFiles::Recording recording;
+    const auto result = render::AudioFiles::read (file, recording);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    return recording;
+}
 
-    void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        ASSERT_TRUE (stream->openedOk());
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::AiffAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release();
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
-    }
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    auto largest = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return largest;
+}
 
-    render::AudioFiles::Recording readAudio (const juce::File& file)
-    {
-        render::AudioFiles::Recording recording;
-        const auto result = render::AudioFiles::read (file, recording);
-        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
-        return recording;
-    }
+/** --set for every band's Mix at 0: the saturated signal is never heard, the dry one is. */
+juce::StringArray everyMixAtZero()
+{
+    juce::StringArray arguments;
+    for (int band = 0; band < fervo::maxBands; ++band)
+        arguments.addArray ({ "--set", fervo::bandParameterId ("mix", band) + "=0" });
+    return arguments;
+}
 
-    float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        auto largest = 0.0f;
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                largest = juce::jmax (largest, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-        return largest;
-    }
-
-    /** --set for every band's Mix at 0: the saturated signal is never heard, the dry one is. */
-    juce::StringArray everyMixAtZero()
-    {
-        juce::StringArray arguments;
-        for (int band = 0; band < fervo::maxBands; ++band)
-            arguments.addArray ({ "--set", fervo::bandParameterId ("mix", band) + "=0" });
-        return arguments;
-    }
-
-    ::testing::AssertionResult isOneLine (const juce::String& text)
-    {
-        if (text.isEmpty() || ! text.endsWithChar ('\n') || text.trimEnd().containsAnyOf ("\r\n"))
-            return ::testing::AssertionFailure() << "not one line: " << text;
-        return ::testing::AssertionSuccess();
-    }
+::testing::AssertionResult isOneLine (const juce::String& text)
+{
+    if (text.isEmpty() || ! text.endsWithChar ('\n') || text.trimEnd().containsAnyOf ("\r\n"))
+        return ::testing::AssertionFailure() << "not one line: " << text;
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST (RenderTool, EveryMixAtZeroNullsAgainstTheInputWithTheLatencyRemoved)
@@ -161,8 +161,7 @@ TEST (RenderTool, OurVst3BundleRendersWhatTheBuiltInProcessorRenders)
     writeWav (folder.file ("in.wav"), input, 48000.0);
 
     const auto run = ProgramRun::run (renderer,
-                                      { "in.wav", "-o", "out.wav", "--float", "--builtin", "--plugin", "--preset", "drum bus split",
-                                        "--set", "drive=18", "--set", "style=clip", "--set", "oversampling=8x", "--set", "xover1=2.5k" },
+                                      { "in.wav", "-o", "out.wav", "--float", "--builtin", "--plugin", "--preset", "drum bus split", "--set", "drive=18", "--set", "style=clip", "--set", "oversampling=8x", "--set", "xover1=2.5k" },
                                       folder.path());
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (run.out.contains ("by Kestlewood, VST3")) << run.out;

@@ -35,22 +35,22 @@ std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::load (const juce::File&
 
 namespace
 {
-    juce::String fromAscii (const char* text, size_t capacity)
-    {
-        return juce::String::fromUTF8 (text, (int) strnlen (text, capacity));
-    }
+juce::String fromAscii (const char* text, size_t capacity)
+{
+    return juce::String::fromUTF8 (text, (int) strnlen (text, capacity));
+}
 
-    juce::File moduleBinary (const juce::File& bundle)
-    {
+juce::File moduleBinary (const juce::File& bundle)
+{
 #if defined(__x86_64__)
-        const juce::String architecture = "x86_64-linux";
+    const juce::String architecture = "x86_64-linux";
 #elif defined(__aarch64__)
-        const juce::String architecture = "aarch64-linux";
+    const juce::String architecture = "aarch64-linux";
 #else
-        const juce::String architecture = "unknown-linux";
+    const juce::String architecture = "unknown-linux";
 #endif
-        return bundle.getChildFile ("Contents").getChildFile (architecture).getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-    }
+    return bundle.getChildFile ("Contents").getChildFile (architecture).getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+}
 } // namespace
 
 std::optional<Vst3FactoryInfo> Vst3FactoryInfo::read (const juce::File& bundle)

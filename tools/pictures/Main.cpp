@@ -86,7 +86,8 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const auto option = [&] (const char* name, const juce::String& fallback) {
+    const auto option = [&] (const char* name, const juce::String& fallback)
+    {
         const auto index = args.indexOf (name);
         return index >= 0 && index + 1 < args.size() ? args[index + 1] : fallback;
     };

@@ -4,14 +4,14 @@ namespace velor::render
 {
 namespace
 {
-    void registerFormats (juce::AudioFormatManager& manager)
-    {
-        // WAV and AIFF always; FLAC and Ogg Vorbis too when the build enables them.
-        manager.registerBasicFormats();
-    }
+void registerFormats (juce::AudioFormatManager& manager)
+{
+    // WAV and AIFF always; FLAC and Ogg Vorbis too when the build enables them.
+    manager.registerBasicFormats();
+}
 
-    // The renderer keeps input and output in memory and counts samples in ints.
-    constexpr juce::int64 maximumLength = (juce::int64) std::numeric_limits<int>::max() / 2;
+// The renderer keeps input and output in memory and counts samples in ints.
+constexpr juce::int64 maximumLength = (juce::int64) std::numeric_limits<int>::max() / 2;
 } // namespace
 
 juce::String AudioFiles::readableExtensions()

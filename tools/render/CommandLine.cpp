@@ -6,13 +6,14 @@ namespace velor::render
 {
 namespace
 {
-    const juce::StringArray valuedOptions { "--output", "--dry", "--spectrum", "--preset", "--set", "--block" };
-    const juce::StringArray flagOptions { "--help", "--list-presets", "--list-parameters", "--builtin", "--plugin", "--float" };
+const juce::StringArray valuedOptions { "--output", "--dry", "--spectrum", "--preset", "--set", "--block" };
+const juce::StringArray flagOptions { "--help", "--list-presets", "--list-parameters", "--builtin", "--plugin", "--float" };
 
-    juce::String longForm (const juce::String& option)
-    {
-        return option == "-o" ? juce::String ("--output") : option == "-h" ? juce::String ("--help") : option;
-    }
+juce::String longForm (const juce::String& option)
+{
+    return option == "-o" ? juce::String ("--output") : option == "-h" ? juce::String ("--help")
+                                                                       : option;
+}
 } // namespace
 
 juce::String CommandLine::usage()
@@ -47,7 +48,8 @@ juce::Result CommandLine::parse (const juce::StringArray& arguments,
                                  const juce::File& ownBundle,
                                  RenderOptions& options)
 {
-    const auto pathOf = [&workingFolder] (const juce::String& text) { return workingFolder.getChildFile (text); };
+    const auto pathOf = [&workingFolder] (const juce::String& text)
+    { return workingFolder.getChildFile (text); };
 
     for (int i = 0; i < arguments.size(); ++i)
     {

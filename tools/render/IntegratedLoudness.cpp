@@ -9,7 +9,7 @@ namespace velor::render
 {
 namespace
 {
-    double loudnessOf (double meanSquare) { return -0.691 + 10.0 * std::log10 (meanSquare); }
+double loudnessOf (double meanSquare) { return -0.691 + 10.0 * std::log10 (meanSquare); }
 } // namespace
 
 std::optional<double> IntegratedLoudness::measure (const juce::AudioBuffer<float>& audio, double sampleRate)

@@ -26,7 +26,8 @@ int main (int argc, char* argv[])
 
     const velor::render::RenderCommand command ({ "Orvane Saturator",
                                                   VELOR_VERSION,
-                                                  [] { return std::make_unique<fervo::FervoProcessor>(); },
+                                                  []
+                                                  { return std::make_unique<fervo::FervoProcessor>(); },
                                                   ownBundle() });
     return command.run (arguments, stdout, stderr);
 }

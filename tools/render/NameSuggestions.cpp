@@ -11,7 +11,8 @@ int NameSuggestions::distance (const juce::String& a, const juce::String& b)
     const auto y = b.toLowerCase();
     const auto rows = (size_t) x.length() + 1, columns = (size_t) y.length() + 1;
     std::vector<int> d (rows * columns);
-    const auto at = [columns, &d] (size_t i, size_t j) -> int& { return d[i * columns + j]; };
+    const auto at = [columns, &d] (size_t i, size_t j) -> int&
+    { return d[i * columns + j]; };
 
     for (size_t i = 0; i < rows; ++i)
         at (i, 0) = (int) i;
@@ -50,7 +51,8 @@ juce::StringArray NameSuggestions::nearest (const juce::String& typed, const juc
             scored.emplace_back (contains ? juce::jmin (edits, 1) : edits, name);
     }
 
-    std::stable_sort (scored.begin(), scored.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort (scored.begin(), scored.end(), [] (const auto& a, const auto& b)
+                      { return a.first < b.first; });
 
     juce::StringArray result;
     for (const auto& [score, name] : scored)

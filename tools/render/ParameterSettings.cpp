@@ -7,24 +7,24 @@ namespace velor::render
 {
 namespace
 {
-    /** Parameters that differ from their default by less than this count as unchanged. */
-    constexpr float unchangedTolerance = 1.0e-6f;
+/** Parameters that differ from their default by less than this count as unchanged. */
+constexpr float unchangedTolerance = 1.0e-6f;
 
-    bool startsWithNumber (const juce::String& text)
-    {
-        auto p = text.trim().getCharPointer();
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (*p == '.' || *p == ',')
-            ++p;
-        return juce::CharacterFunctions::isDigit (*p);
-    }
+bool startsWithNumber (const juce::String& text)
+{
+    auto p = text.trim().getCharPointer();
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p == '.' || *p == ',')
+        ++p;
+    return juce::CharacterFunctions::isDigit (*p);
+}
 
-    bool isAwayFromDefault (const juce::RangedAudioParameter& parameter)
-    {
-        const auto defaultValue = parameter.convertTo0to1 (parameter.convertFrom0to1 (parameter.getDefaultValue()));
-        return std::abs (parameter.getValue() - defaultValue) > unchangedTolerance;
-    }
+bool isAwayFromDefault (const juce::RangedAudioParameter& parameter)
+{
+    const auto defaultValue = parameter.convertTo0to1 (parameter.convertFrom0to1 (parameter.getDefaultValue()));
+    return std::abs (parameter.getValue() - defaultValue) > unchangedTolerance;
+}
 } // namespace
 
 ParameterSettings::ParameterSettings (VelorProcessor& processor)
@@ -127,7 +127,7 @@ juce::Result ParameterSettings::set (const juce::String& id, const juce::String&
     {
         const auto expected = dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr ? "one of " + rangeText (*parameter)
                               : dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr ? juce::String ("on or off")
-                                                                                                : "a number, " + rangeText (*parameter);
+                                                                                               : "a number, " + rangeText (*parameter);
         return juce::Result::fail ("cannot read " + text.quoted() + " as a value of " + id + ": it takes " + expected);
     }
 

@@ -17,380 +17,390 @@ namespace velor::render
 {
 namespace
 {
-    /** Recordings longer than this show a progress bar on a terminal. */
-    constexpr double progressAfterSeconds = 5.0;
-    constexpr int spectrumWidth = 1400, spectrumHeight = 700;
+/** Recordings longer than this show a progress bar on a terminal. */
+constexpr double progressAfterSeconds = 5.0;
+constexpr int spectrumWidth = 1400, spectrumHeight = 700;
 
-    /** A processor to render with: this build's own, or a VST3 bundle. */
-    struct Target
-    {
-        std::optional<juce::File> bundle;
-        juce::String label;
-        std::optional<juce::File> output;
-    };
+/** A processor to render with: this build's own, or a VST3 bundle. */
+struct Target
+{
+    std::optional<juce::File> bundle;
+    juce::String label;
+    std::optional<juce::File> output;
+};
 
-    struct Outcome
-    {
-        juce::String label, description;
-        OfflineRenderer::Rendered rendered;
-        std::optional<juce::File> output;
-    };
+struct Outcome
+{
+    juce::String label, description;
+    OfflineRenderer::Rendered rendered;
+    std::optional<juce::File> output;
+};
 
-    class Failure
+class Failure
+{
+public:
+    Failure (juce::String text, int code = 1)
+        : message (std::move (text))
+        , exitCode (code)
     {
-    public:
-        Failure (juce::String text, int code = 1) : message (std::move (text)), exitCode (code) {}
-        juce::String message;
-        int exitCode;
-    };
-
-    void check (const juce::Result& result, int exitCode = 1)
-    {
-        if (result.failed())
-            throw Failure (result.getErrorMessage(), exitCode);
     }
+    juce::String message;
+    int exitCode;
+};
 
-    bool sameFile (const juce::File& a, const juce::File& b)
-    {
-        if (a == b)
-            return true;
-        std::error_code error;
-        return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
-    }
+void check (const juce::Result& result, int exitCode = 1)
+{
+    if (result.failed())
+        throw Failure (result.getErrorMessage(), exitCode);
+}
 
-    juce::String shown (const juce::File& file)
-    {
-        const auto here = juce::File::getCurrentWorkingDirectory();
-        return file.isAChildOf (here) ? file.getRelativePathFrom (here) : file.getFullPathName();
-    }
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    if (a == b)
+        return true;
+    std::error_code error;
+    return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
+}
 
-    juce::String slug (const juce::String& text)
-    {
-        juce::String result;
-        for (auto c : text)
-            result << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : juce::String ("-"));
-        while (result.contains ("--"))
-            result = result.replace ("--", "-");
-        return result.trimCharactersAtStart ("-").trimCharactersAtEnd ("-");
-    }
+juce::String shown (const juce::File& file)
+{
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    return file.isAChildOf (here) ? file.getRelativePathFrom (here) : file.getFullPathName();
+}
 
-    juce::String peakText (float gain)
-    {
-        return gain > 0.0f ? juce::String (juce::Decibels::gainToDecibels (gain), 1) + " dBFS" : juce::String ("-inf dBFS");
-    }
+juce::String slug (const juce::String& text)
+{
+    juce::String result;
+    for (auto c : text)
+        result << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : juce::String ("-"));
+    while (result.contains ("--"))
+        result = result.replace ("--", "-");
+    return result.trimCharactersAtStart ("-").trimCharactersAtEnd ("-");
+}
 
-    juce::String loudnessText (std::optional<double> lufs)
-    {
-        return lufs ? juce::String (*lufs, 1) + " LUFS" : juce::String ("below gate");
-    }
+juce::String peakText (float gain)
+{
+    return gain > 0.0f ? juce::String (juce::Decibels::gainToDecibels (gain), 1) + " dBFS" : juce::String ("-inf dBFS");
+}
 
-    float peakOf (const juce::AudioBuffer<float>& audio)
-    {
-        return audio.getNumSamples() > 0 ? audio.getMagnitude (0, audio.getNumSamples()) : 0.0f;
-    }
+juce::String loudnessText (std::optional<double> lufs)
+{
+    return lufs ? juce::String (*lufs, 1) + " LUFS" : juce::String ("below gate");
+}
 
-    /** The largest difference between two renders, over the channels both have. */
-    float differenceOf (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        auto largest = 0.0f;
-        for (int ch = 0; ch < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++ch)
-            for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
-                largest = juce::jmax (largest, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-        return largest;
-    }
+float peakOf (const juce::AudioBuffer<float>& audio)
+{
+    return audio.getNumSamples() > 0 ? audio.getMagnitude (0, audio.getNumSamples()) : 0.0f;
+}
 
-    /** Joins items with ", ", breaking lines before `width` columns and indenting them. */
-    juce::String wrapped (const juce::StringArray& items, int indent, int width)
+/** The largest difference between two renders, over the channels both have. */
+float differenceOf (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    auto largest = 0.0f;
+    for (int ch = 0; ch < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++ch)
+        for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return largest;
+}
+
+/** Joins items with ", ", breaking lines before `width` columns and indenting them. */
+juce::String wrapped (const juce::StringArray& items, int indent, int width)
+{
+    juce::String text, line;
+    for (int i = 0; i < items.size(); ++i)
     {
-        juce::String text, line;
-        for (int i = 0; i < items.size(); ++i)
+        const auto item = items[i] + (i + 1 < items.size() ? "," : "");
+        if (line.isNotEmpty() && line.length() + 1 + item.length() > width - indent)
         {
-            const auto item = items[i] + (i + 1 < items.size() ? "," : "");
-            if (line.isNotEmpty() && line.length() + 1 + item.length() > width - indent)
+            text << line << "\n"
+                 << juce::String::repeatedString (" ", indent);
+            line.clear();
+        }
+        line << (line.isEmpty() ? "" : " ") << item;
+    }
+    return text + line;
+}
+
+juce::String row (const juce::String& label, const juce::StringArray& cells)
+{
+    static constexpr int widths[] { 24, 13, 14, 26, 0 };
+    auto text = label.paddedRight (' ', widths[0]);
+    for (int i = 0; i < cells.size(); ++i)
+        text << (i + 1 < cells.size() ? cells[i].paddedRight (' ', widths[i + 1]) : cells[i]);
+    return text.trimEnd() + "\n";
+}
+
+class Session
+{
+public:
+    Session (const RenderedProduct& productToRender, std::FILE* errorStream)
+        : product (productToRender)
+        , err (errorStream)
+        , reference (product.createProcessor())
+        , settings (*reference)
+    {
+    }
+
+    juce::String run (const RenderOptions& options)
+    {
+        if (options.listPresets || options.listParameters)
+            return (options.listPresets ? settings.listPresets() : juce::String())
+                   + (options.listPresets && options.listParameters ? "\n" : "")
+                   + (options.listParameters ? settings.listParameters() : juce::String());
+
+        if (options.preset.isNotEmpty())
+            check (settings.applyPreset (options.preset));
+        for (const auto& [id, text] : options.settings)
+            check (settings.set (id, text));
+
+        const auto targets = planTargets (options);
+        checkOutputs (options, targets);
+        readInput (options);
+
+        const auto totalSeconds = input.audio.getNumSamples() / input.sampleRate;
+        ProgressBar progress (err, totalSeconds > progressAfterSeconds);
+
+        std::vector<Outcome> outcomes;
+        for (const auto& target : targets)
+            outcomes.push_back (render (target, options.blockSize, progress));
+        progress.finish();
+
+        PendingOutputs files;
+        juce::StringArray written;
+        const auto format = juce::String (options.floatOutput ? "32-bit float" : "24-bit") + " WAV";
+
+        for (const auto& outcome : outcomes)
+            if (outcome.output)
             {
-                text << line << "\n" << juce::String::repeatedString (" ", indent);
-                line.clear();
+                check (files.add (*outcome.output, [&] (juce::OutputStream& stream)
+                                  { return AudioFiles::writeWav (stream, outcome.rendered.output, input.sampleRate, options.floatOutput); }));
+                written.add (shown (*outcome.output) + " (" + format + ")");
             }
-            line << (line.isEmpty() ? "" : " ") << item;
-        }
-        return text + line;
-    }
 
-    juce::String row (const juce::String& label, const juce::StringArray& cells)
-    {
-        static constexpr int widths[] { 24, 13, 14, 26, 0 };
-        auto text = label.paddedRight (' ', widths[0]);
-        for (int i = 0; i < cells.size(); ++i)
-            text << (i + 1 < cells.size() ? cells[i].paddedRight (' ', widths[i + 1]) : cells[i]);
-        return text.trimEnd() + "\n";
-    }
-
-    class Session
-    {
-    public:
-        Session (const RenderedProduct& productToRender, std::FILE* errorStream)
-            : product (productToRender)
-            , err (errorStream)
-            , reference (product.createProcessor())
-            , settings (*reference)
+        if (options.dry)
         {
+            check (files.add (*options.dry, [&] (juce::OutputStream& stream)
+                              { return AudioFiles::writeWav (stream, input.audio, input.sampleRate, options.floatOutput); }));
+            written.add (shown (*options.dry) + " (" + format + ", unprocessed)");
         }
 
-        juce::String run (const RenderOptions& options)
+        if (options.spectrum)
         {
-            if (options.listPresets || options.listParameters)
-                return (options.listPresets ? settings.listPresets() : juce::String())
-                       + (options.listPresets && options.listParameters ? "\n" : "")
-                       + (options.listParameters ? settings.listParameters() : juce::String());
+            const auto png = SpectrumPlot::toPng (drawSpectrum (options, outcomes).render (spectrumWidth, spectrumHeight));
+            check (files.add (*options.spectrum, [&png] (juce::OutputStream& stream)
+                              { return stream.write (png.getData(), png.getSize()); }));
+            written.add (shown (*options.spectrum));
+        }
 
-            if (options.preset.isNotEmpty())
-                check (settings.applyPreset (options.preset));
-            for (const auto& [id, text] : options.settings)
-                check (settings.set (id, text));
+        check (files.commit());
+        return summary (options, outcomes, written);
+    }
 
-            const auto targets = planTargets (options);
-            checkOutputs (options, targets);
-            readInput (options);
+private:
+    std::vector<Target> planTargets (const RenderOptions& options) const
+    {
+        std::vector<Target> targets;
+        if (options.builtIn)
+            targets.push_back ({ std::nullopt, "built-in", std::nullopt });
 
-            const auto totalSeconds = input.audio.getNumSamples() / input.sampleRate;
-            ProgressBar progress (err, totalSeconds > progressAfterSeconds);
+        for (const auto& bundle : options.plugins)
+        {
+            if (! bundle.isDirectory())
+                throw Failure ("no VST3 bundle at " + bundle.getFullPathName());
+            targets.push_back ({ bundle, bundle.getFileName(), std::nullopt });
+        }
 
-            std::vector<Outcome> outcomes;
-            for (const auto& target : targets)
-                outcomes.push_back (render (target, options.blockSize, progress));
-            progress.finish();
-
-            PendingOutputs files;
-            juce::StringArray written;
-            const auto format = juce::String (options.floatOutput ? "32-bit float" : "24-bit") + " WAV";
-
-            for (const auto& outcome : outcomes)
-                if (outcome.output)
+        if (options.output)
+        {
+            juce::StringArray suffixes;
+            for (auto& target : targets)
+            {
+                if (targets.size() == 1)
                 {
-                    check (files.add (*outcome.output, [&] (juce::OutputStream& stream)
-                                      { return AudioFiles::writeWav (stream, outcome.rendered.output, input.sampleRate, options.floatOutput); }));
-                    written.add (shown (*outcome.output) + " (" + format + ")");
+                    target.output = options.output;
+                    continue;
                 }
 
-            if (options.dry)
-            {
-                check (files.add (*options.dry, [&] (juce::OutputStream& stream)
-                                  { return AudioFiles::writeWav (stream, input.audio, input.sampleRate, options.floatOutput); }));
-                written.add (shown (*options.dry) + " (" + format + ", unprocessed)");
+                // With several processors each output is named after its processor.
+                const auto base = target.bundle ? slug (target.bundle->getFileNameWithoutExtension()) : juce::String ("builtin");
+                auto suffix = base;
+                for (int n = 2; suffixes.contains (suffix); ++n)
+                    suffix = base + "-" + juce::String (n);
+                suffixes.add (suffix);
+                target.output = options.output->getSiblingFile (options.output->getFileNameWithoutExtension() + "-" + suffix
+                                                                + options.output->getFileExtension());
             }
-
-            if (options.spectrum)
-            {
-                const auto png = SpectrumPlot::toPng (drawSpectrum (options, outcomes).render (spectrumWidth, spectrumHeight));
-                check (files.add (*options.spectrum, [&png] (juce::OutputStream& stream) { return stream.write (png.getData(), png.getSize()); }));
-                written.add (shown (*options.spectrum));
-            }
-
-            check (files.commit());
-            return summary (options, outcomes, written);
         }
 
-    private:
-        std::vector<Target> planTargets (const RenderOptions& options) const
+        return targets;
+    }
+
+    static void checkOutputs (const RenderOptions& options, const std::vector<Target>& targets)
+    {
+        std::vector<std::pair<juce::File, juce::String>> outputs;
+        for (const auto& target : targets)
+            if (target.output)
+                outputs.emplace_back (*target.output, ".wav");
+        if (options.dry)
+            outputs.emplace_back (*options.dry, ".wav");
+        if (options.spectrum)
+            outputs.emplace_back (*options.spectrum, ".png");
+
+        for (size_t i = 0; i < outputs.size(); ++i)
         {
-            std::vector<Target> targets;
-            if (options.builtIn)
-                targets.push_back ({ std::nullopt, "built-in", std::nullopt });
+            const auto& [file, extension] = outputs[i];
+            const auto path = file.getFullPathName();
 
-            for (const auto& bundle : options.plugins)
-            {
-                if (! bundle.isDirectory())
-                    throw Failure ("no VST3 bundle at " + bundle.getFullPathName());
-                targets.push_back ({ bundle, bundle.getFileName(), std::nullopt });
-            }
+            if (options.input && sameFile (file, *options.input))
+                throw Failure ("the output " + path + " is the input file; choose another name");
+            if (! file.hasFileExtension (extension))
+                throw Failure ("the output " + path + " must end in " + extension);
+            if (file.isDirectory())
+                throw Failure ("the output " + path + " is a folder");
+            if (! file.getParentDirectory().isDirectory())
+                throw Failure ("the folder of " + path + " does not exist");
 
-            if (options.output)
-            {
-                juce::StringArray suffixes;
-                for (auto& target : targets)
-                {
-                    if (targets.size() == 1)
-                    {
-                        target.output = options.output;
-                        continue;
-                    }
-
-                    // With several processors each output is named after its processor.
-                    const auto base = target.bundle ? slug (target.bundle->getFileNameWithoutExtension()) : juce::String ("builtin");
-                    auto suffix = base;
-                    for (int n = 2; suffixes.contains (suffix); ++n)
-                        suffix = base + "-" + juce::String (n);
-                    suffixes.add (suffix);
-                    target.output = options.output->getSiblingFile (options.output->getFileNameWithoutExtension() + "-" + suffix
-                                                                    + options.output->getFileExtension());
-                }
-            }
-
-            return targets;
+            for (size_t j = 0; j < i; ++j)
+                if (sameFile (file, outputs[j].first))
+                    throw Failure (path + " is named for two outputs");
         }
+    }
 
-        static void checkOutputs (const RenderOptions& options, const std::vector<Target>& targets)
+    void readInput (const RenderOptions& options)
+    {
+        if (options.input)
         {
-            std::vector<std::pair<juce::File, juce::String>> outputs;
-            for (const auto& target : targets)
-                if (target.output)
-                    outputs.emplace_back (*target.output, ".wav");
-            if (options.dry)
-                outputs.emplace_back (*options.dry, ".wav");
-            if (options.spectrum)
-                outputs.emplace_back (*options.spectrum, ".png");
-
-            for (size_t i = 0; i < outputs.size(); ++i)
-            {
-                const auto& [file, extension] = outputs[i];
-                const auto path = file.getFullPathName();
-
-                if (options.input && sameFile (file, *options.input))
-                    throw Failure ("the output " + path + " is the input file; choose another name");
-                if (! file.hasFileExtension (extension))
-                    throw Failure ("the output " + path + " must end in " + extension);
-                if (file.isDirectory())
-                    throw Failure ("the output " + path + " is a folder");
-                if (! file.getParentDirectory().isDirectory())
-                    throw Failure ("the folder of " + path + " does not exist");
-
-                for (size_t j = 0; j < i; ++j)
-                    if (sameFile (file, outputs[j].first))
-                        throw Failure (path + " is named for two outputs");
-            }
+            check (AudioFiles::read (*options.input, input));
+            inputName = options.input->getFileName();
+            inputDescription = shown (*options.input) + ", " + input.formatName;
         }
-
-        void readInput (const RenderOptions& options)
+        else
         {
-            if (options.input)
-            {
-                check (AudioFiles::read (*options.input, input));
-                inputName = options.input->getFileName();
-                inputDescription = shown (*options.input) + ", " + input.formatName;
-            }
-            else
-            {
-                input.audio = DemoSong::render();
-                input.sampleRate = DemoSong::defaultSampleRate;
-                inputName = "the demo song";
-                inputDescription = "demo song, synthesised";
-            }
+            input.audio = DemoSong::render();
+            input.sampleRate = DemoSong::defaultSampleRate;
+            inputName = "the demo song";
+            inputDescription = "demo song, synthesised";
         }
+    }
 
-        std::unique_ptr<juce::AudioProcessor> createProcessor (const Target& target, int blockSize, juce::String& description) const
+    std::unique_ptr<juce::AudioProcessor> createProcessor (const Target& target, int blockSize, juce::String& description) const
+    {
+        if (! target.bundle)
         {
-            if (! target.bundle)
-            {
-                auto processor = product.createProcessor();
-                description = product.name + " " + product.version + ", this build's processor";
-                return processor;
-            }
-
-            juce::String error;
-            auto plugin = hosting::HostedPlugin::load (*target.bundle, input.sampleRate, blockSize, error);
-            if (plugin == nullptr)
-                throw Failure ("cannot load " + target.bundle->getFullPathName() + ": " + error);
-
-            const auto& info = plugin->getPluginDescription();
-            description = info.name + " " + info.version + " by " + info.manufacturerName + ", VST3 " + shown (*target.bundle);
-            return plugin;
+            auto processor = product.createProcessor();
+            description = product.name + " " + product.version + ", this build's processor";
+            return processor;
         }
 
-        Outcome render (const Target& target, int blockSize, ProgressBar& progress) const
+        juce::String error;
+        auto plugin = hosting::HostedPlugin::load (*target.bundle, input.sampleRate, blockSize, error);
+        if (plugin == nullptr)
+            throw Failure ("cannot load " + target.bundle->getFullPathName() + ": " + error);
+
+        const auto& info = plugin->getPluginDescription();
+        description = info.name + " " + info.version + " by " + info.manufacturerName + ", VST3 " + shown (*target.bundle);
+        return plugin;
+    }
+
+    Outcome render (const Target& target, int blockSize, ProgressBar& progress) const
+    {
+        Outcome outcome;
+        outcome.label = target.label;
+        outcome.output = target.output;
+
+        auto processor = createProcessor (target, blockSize, outcome.description);
+        check (settings.applyTo (*processor));
+
+        OfflineRenderer renderer (input.sampleRate, blockSize);
+        progress.setLabel ("Rendering " + target.label);
+        renderer.onProgress = [&progress] (double fraction)
+        { progress.update (fraction); };
+        check (renderer.render (*processor, input.audio, outcome.rendered));
+        return outcome;
+    }
+
+    SpectrumPlot drawSpectrum (const RenderOptions& options, const std::vector<Outcome>& outcomes) const
+    {
+        const auto frequencies = LongTermSpectrum::logFrequencies (20.0, juce::jmin (20000.0, 0.5 * input.sampleRate), 700);
+        constexpr double bandwidth = 1.0 / 6.0;
+
+        auto subject = options.preset.isNotEmpty() ? "preset " + options.preset.quoted() : juce::String ("default settings");
+        if (! options.settings.empty())
+            subject << " with changes";
+
+        SpectrumPlot plot (frequencies,
+                           "Long-term spectrum of " + inputName + " through " + product.name + ", " + subject,
+                           "Level in 1/6-octave bands (0 dB = full-scale sine), " + juce::String (input.sampleRate / 1000.0, 1) + " kHz, "
+                               + juce::String (input.audio.getNumSamples() / input.sampleRate, 1) + " s");
+
+        plot.addCurve ({ "Input", SpectrumPlot::inputColour(), LongTermSpectrum (input.audio, input.sampleRate).bandLevels (frequencies, bandwidth) });
+        for (size_t i = 0; i < outcomes.size(); ++i)
+            plot.addCurve ({ outcomes.size() == 1 ? juce::String ("Output") : "Output, " + outcomes[i].label,
+                             SpectrumPlot::outputColour ((int) i),
+                             LongTermSpectrum (outcomes[i].rendered.output, input.sampleRate).bandLevels (frequencies, bandwidth) });
+        return plot;
+    }
+
+    juce::String summary (const RenderOptions& options, const std::vector<Outcome>& outcomes, const juce::StringArray& written) const
+    {
+        constexpr int indent = 11;
+        const auto margin = juce::String::repeatedString (" ", indent);
+        const auto seconds = input.audio.getNumSamples() / input.sampleRate;
+        const auto changes = settings.describeChanges();
+
+        juce::String text;
+        text << "Input      " << inputDescription << ": " << juce::String (seconds, 2) << " s at " << juce::String (input.sampleRate, 0)
+             << " Hz, " << (input.audio.getNumChannels() == 1 ? "mono" : "stereo") << "\n";
+        text << "Preset     " << (options.preset.isNotEmpty() ? options.preset : juce::String ("none")) << "\n";
+        text << "Settings   " << (changes.isEmpty() ? juce::String ("all at their defaults") : wrapped (changes, indent, 100)) << "\n";
+        text << "Block      " << options.blockSize << " samples\n";
+        for (size_t i = 0; i < outcomes.size(); ++i)
+            text << (i == 0 ? "Processor  " : margin) << outcomes[i].description << "\n";
+
+        text << "\n"
+             << row ({}, { "Peak", "Loudness", "Latency", "Speed" });
+        text << row ("Input", { peakText (peakOf (input.audio)), loudnessText (IntegratedLoudness::measure (input.audio, input.sampleRate)) });
+
+        auto clipped = false;
+        for (const auto& outcome : outcomes)
         {
-            Outcome outcome;
-            outcome.label = target.label;
-            outcome.output = target.output;
-
-            auto processor = createProcessor (target, blockSize, outcome.description);
-            check (settings.applyTo (*processor));
-
-            OfflineRenderer renderer (input.sampleRate, blockSize);
-            progress.setLabel ("Rendering " + target.label);
-            renderer.onProgress = [&progress] (double fraction) { progress.update (fraction); };
-            check (renderer.render (*processor, input.audio, outcome.rendered));
-            return outcome;
+            const auto& rendered = outcome.rendered;
+            const auto peak = peakOf (rendered.output);
+            clipped |= peak > 1.0f && ! options.floatOutput;
+            const auto speed = rendered.processingSeconds > 0.0 ? seconds / rendered.processingSeconds : 0.0;
+            text << row (outcomes.size() == 1 ? juce::String ("Output") : outcome.label,
+                         { peakText (peak),
+                           loudnessText (IntegratedLoudness::measure (rendered.output, input.sampleRate)),
+                           juce::String (rendered.latency) + " samples (" + juce::String (1000.0 * rendered.latency / input.sampleRate, 1) + " ms)",
+                           (speed <= 0.0 ? juce::String ("-") : speed < 10.0 ? juce::String (speed, 1)
+                                                                             : juce::String (juce::roundToInt (speed)))
+                               + "x real time" });
         }
 
-        SpectrumPlot drawSpectrum (const RenderOptions& options, const std::vector<Outcome>& outcomes) const
+        text << "\n";
+        for (size_t i = 1; i < outcomes.size(); ++i)
         {
-            const auto frequencies = LongTermSpectrum::logFrequencies (20.0, juce::jmin (20000.0, 0.5 * input.sampleRate), 700);
-            constexpr double bandwidth = 1.0 / 6.0;
-
-            auto subject = options.preset.isNotEmpty() ? "preset " + options.preset.quoted() : juce::String ("default settings");
-            if (! options.settings.empty())
-                subject << " with changes";
-
-            SpectrumPlot plot (frequencies,
-                               "Long-term spectrum of " + inputName + " through " + product.name + ", " + subject,
-                               "Level in 1/6-octave bands (0 dB = full-scale sine), " + juce::String (input.sampleRate / 1000.0, 1) + " kHz, "
-                                   + juce::String (input.audio.getNumSamples() / input.sampleRate, 1) + " s");
-
-            plot.addCurve ({ "Input", SpectrumPlot::inputColour(), LongTermSpectrum (input.audio, input.sampleRate).bandLevels (frequencies, bandwidth) });
-            for (size_t i = 0; i < outcomes.size(); ++i)
-                plot.addCurve ({ outcomes.size() == 1 ? juce::String ("Output") : "Output, " + outcomes[i].label,
-                                 SpectrumPlot::outputColour ((int) i),
-                                 LongTermSpectrum (outcomes[i].rendered.output, input.sampleRate).bandLevels (frequencies, bandwidth) });
-            return plot;
+            const auto difference = differenceOf (outcomes[i].rendered.output, outcomes[0].rendered.output);
+            text << (i == 1 ? "Difference " : margin) << outcomes[i].label << " against " << outcomes[0].label << ": peak "
+                 << peakText (difference) << (difference == 0.0f ? " (identical)" : "") << "\n";
         }
 
-        juce::String summary (const RenderOptions& options, const std::vector<Outcome>& outcomes, const juce::StringArray& written) const
-        {
-            constexpr int indent = 11;
-            const auto margin = juce::String::repeatedString (" ", indent);
-            const auto seconds = input.audio.getNumSamples() / input.sampleRate;
-            const auto changes = settings.describeChanges();
+        if (clipped)
+            text << "Note       the output peaks above full scale and the 24-bit file clips it; --float keeps it\n";
 
-            juce::String text;
-            text << "Input      " << inputDescription << ": " << juce::String (seconds, 2) << " s at " << juce::String (input.sampleRate, 0)
-                 << " Hz, " << (input.audio.getNumChannels() == 1 ? "mono" : "stereo") << "\n";
-            text << "Preset     " << (options.preset.isNotEmpty() ? options.preset : juce::String ("none")) << "\n";
-            text << "Settings   " << (changes.isEmpty() ? juce::String ("all at their defaults") : wrapped (changes, indent, 100)) << "\n";
-            text << "Block      " << options.blockSize << " samples\n";
-            for (size_t i = 0; i < outcomes.size(); ++i)
-                text << (i == 0 ? "Processor  " : margin) << outcomes[i].description << "\n";
+        text << "Latency    compensated: outputs line up with the input and are as long as it\n";
+        for (int i = 0; i < written.size(); ++i)
+            text << (i == 0 ? "Wrote      " : margin) << written[i] << "\n";
+        return text;
+    }
 
-            text << "\n" << row ({}, { "Peak", "Loudness", "Latency", "Speed" });
-            text << row ("Input", { peakText (peakOf (input.audio)), loudnessText (IntegratedLoudness::measure (input.audio, input.sampleRate)) });
-
-            auto clipped = false;
-            for (const auto& outcome : outcomes)
-            {
-                const auto& rendered = outcome.rendered;
-                const auto peak = peakOf (rendered.output);
-                clipped |= peak > 1.0f && ! options.floatOutput;
-                const auto speed = rendered.processingSeconds > 0.0 ? seconds / rendered.processingSeconds : 0.0;
-                text << row (outcomes.size() == 1 ? juce::String ("Output") : outcome.label,
-                             { peakText (peak),
-                               loudnessText (IntegratedLoudness::measure (rendered.output, input.sampleRate)),
-                               juce::String (rendered.latency) + " samples (" + juce::String (1000.0 * rendered.latency / input.sampleRate, 1) + " ms)",
-                               (speed <= 0.0 ? juce::String ("-") : speed < 10.0 ? juce::String (speed, 1) : juce::String (juce::roundToInt (speed))) + "x real time" });
-            }
-
-            text << "\n";
-            for (size_t i = 1; i < outcomes.size(); ++i)
-            {
-                const auto difference = differenceOf (outcomes[i].rendered.output, outcomes[0].rendered.output);
-                text << (i == 1 ? "Difference " : margin) << outcomes[i].label << " against " << outcomes[0].label << ": peak "
-                     << peakText (difference) << (difference == 0.0f ? " (identical)" : "") << "\n";
-            }
-
-            if (clipped)
-                text << "Note       the output peaks above full scale and the 24-bit file clips it; --float keeps it\n";
-
-            text << "Latency    compensated: outputs line up with the input and are as long as it\n";
-            for (int i = 0; i < written.size(); ++i)
-                text << (i == 0 ? "Wrote      " : margin) << written[i] << "\n";
-            return text;
-        }
-
-        const RenderedProduct& product;
-        std::FILE* err;
-        std::unique_ptr<VelorProcessor> reference;
-        ParameterSettings settings;
-        AudioFiles::Recording input;
-        juce::String inputName, inputDescription;
-    };
+    const RenderedProduct& product;
+    std::FILE* err;
+    std::unique_ptr<VelorProcessor> reference;
+    ParameterSettings settings;
+    AudioFiles::Recording input;
+    juce::String inputName, inputDescription;
+};
 } // namespace
 
 RenderCommand::RenderCommand (RenderedProduct productToRender)

@@ -6,22 +6,22 @@ namespace velor::render
 {
 namespace
 {
-    const juce::Colour background { 0xff15171c };
-    const juce::Colour plotBackground { 0xff1c1f26 };
-    const juce::Colour majorGrid { 0xff3a3f4b };
-    const juce::Colour minorGrid { 0xff282c35 };
-    const juce::Colour labelColour { 0xffaab1bf };
-    const juce::Colour titleColour { 0xffe8ebf0 };
+const juce::Colour background { 0xff15171c };
+const juce::Colour plotBackground { 0xff1c1f26 };
+const juce::Colour majorGrid { 0xff3a3f4b };
+const juce::Colour minorGrid { 0xff282c35 };
+const juce::Colour labelColour { 0xffaab1bf };
+const juce::Colour titleColour { 0xffe8ebf0 };
 
-    juce::String frequencyLabel (double f)
-    {
-        return f >= 1000.0 ? juce::String (f / 1000.0) + "k" : juce::String ((int) f);
-    }
+juce::String frequencyLabel (double f)
+{
+    return f >= 1000.0 ? juce::String (f / 1000.0) + "k" : juce::String ((int) f);
+}
 
-    juce::Font font (float height, bool bold = false)
-    {
-        return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, bold ? juce::Font::bold : juce::Font::plain);
-    }
+juce::Font font (float height, bool bold = false)
+{
+    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, bold ? juce::Font::bold : juce::Font::plain);
+}
 } // namespace
 
 juce::Colour SpectrumPlot::inputColour()

@@ -28,7 +28,8 @@ struct ChipFixture : ::testing::Test
 TEST_F (ChipFixture, AltClickCallsItsOwnActionAndLeavesTheParameter)
 {
     int altClicks = 0;
-    chip.onAltClick = [&] { ++altClicks; };
+    chip.onAltClick = [&]
+    { ++altClicks; };
     chip.mouseUp (test::mouseAt (chip, inside, alt, inside));
     EXPECT_EQ (altClicks, 1);
     EXPECT_FALSE (bypassOn());
@@ -46,7 +47,8 @@ TEST_F (ChipFixture, PlainClickTogglesAsOneGesture)
     bypassParameter.addListener (&gestures);
 
     std::vector<bool> toggles;
-    chip.onToggle = [&] (bool on) { toggles.push_back (on); };
+    chip.onToggle = [&] (bool on)
+    { toggles.push_back (on); };
     chip.onAltClick = [] {};
     chip.mouseUp (test::mouseAt (chip, inside, {}, inside));
     EXPECT_TRUE (bypassOn());
@@ -92,7 +94,8 @@ TEST (IconButton, FiresOnlyOnAReleaseInsideWhileActive)
     IconButton button (icon, "Undo: take back the last change");
     button.setBounds (0, 0, 28, 28);
     int clicks = 0;
-    button.onClick = [&] { ++clicks; };
+    button.onClick = [&]
+    { ++clicks; };
     const juce::Point<float> inside (14.0f, 14.0f);
 
     EXPECT_EQ (button.getTitle(), "Undo");

@@ -23,7 +23,6 @@ struct FooterFixture : ::testing::Test
         footer.setBounds (0, 608, 960, 32);
     }
 
-
     juce::Component content, control, childWithoutHelp;
     FooterBar footer { content };
 };

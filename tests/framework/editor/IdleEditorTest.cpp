@@ -16,7 +16,9 @@ double runFramesAndPaint (double seconds, double start)
     for (int frame = 0; frame < juce::roundToInt (seconds * 60.0); ++frame)
     {
         t = test::runFrames (1, t);
-        test::pumpMessagesUntil ([] { return false; }, 16);
+        test::pumpMessagesUntil ([]
+                                 { return false; },
+                                 16);
     }
     return t;
 }

@@ -116,7 +116,8 @@ TEST_F (KnobFixture, AltOrCtrlClickResetsAndDoubleClickOpensTheEntry)
     knob.mouseDown (test::mouseAt (knob, centre(), juce::ModifierKeys (juce::ModifierKeys::altModifier), centre()));
     EXPECT_FLOAT_EQ (gain->get(), 0.0f);
 
-    knob.defaultValue = [] { return -6.0f; };
+    knob.defaultValue = []
+    { return -6.0f; };
     knob.mouseDown (test::mouseAt (knob, centre(), juce::ModifierKeys (juce::ModifierKeys::ctrlModifier), centre()));
     EXPECT_NEAR (gain->get(), -6.0f, 1.0e-4f);
 
@@ -174,11 +175,12 @@ TEST (Knob, TextEntryRefusesLettersAndHandsInfinityToTheParser)
                                     juce::NormalisableRange<float> (-60.0f, 12.0f),
                                     0.0f,
                                     juce::AudioParameterFloatAttributes()
-                                        .withStringFromValueFunction ([] (float v, int) { return juce::String (v, 1) + " dB"; })
-                                        .withValueFromStringFunction ([&parsed] (const juce::String& text) {
+                                        .withStringFromValueFunction ([] (float v, int)
+                                                                      { return juce::String (v, 1) + " dB"; })
+                                        .withValueFromStringFunction ([&parsed] (const juce::String& text)
+                                                                      {
                                             parsed.add (text);
-                                            return text.containsIgnoreCase ("inf") ? -60.0f : text.getFloatValue();
-                                        }));
+                                            return text.containsIgnoreCase ("inf") ? -60.0f : text.getFloatValue(); }));
     Knob knob (gain, nullptr, "Gain", Knob::Style::fromMinimum);
 
     EXPECT_FALSE (knob.setValueFromText ("loud"));
@@ -253,7 +255,8 @@ TEST_F (KnobFixture, ReturnCommitsTheEntryAndEscapeDiscardsIt)
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (4, 93, 84, 20));
     editor->setText ("+4.5");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! knob.isTextEntryOpen(); }));
+    EXPECT_TRUE (test::pumpMessagesUntil ([&]
+                                          { return ! knob.isTextEntryOpen(); }));
     EXPECT_NEAR (gain->get(), 4.5f, 1.0e-4f);
 
     knob.showTextEntry();
@@ -261,7 +264,8 @@ TEST_F (KnobFixture, ReturnCommitsTheEntryAndEscapeDiscardsIt)
     ASSERT_NE (editor, nullptr);
     editor->setText ("12");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! knob.isTextEntryOpen(); }));
+    EXPECT_TRUE (test::pumpMessagesUntil ([&]
+                                          { return ! knob.isTextEntryOpen(); }));
     EXPECT_NEAR (gain->get(), 4.5f, 1.0e-4f);
 }
 

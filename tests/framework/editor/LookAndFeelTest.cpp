@@ -1,5 +1,5 @@
-#include "framework/editor/Fonts.h"
 #include "framework/editor/LookAndFeel.h"
+#include "framework/editor/Fonts.h"
 #include "framework/editor/Theme.h"
 
 #include <gtest/gtest.h>

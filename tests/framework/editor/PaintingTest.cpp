@@ -1,5 +1,5 @@
-#include "framework/editor/Fonts.h"
 #include "framework/editor/Painting.h"
+#include "framework/editor/Fonts.h"
 #include "framework/editor/Theme.h"
 
 #include <gtest/gtest.h>
@@ -74,17 +74,18 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 TEST (Painting, GlyphsLandOnThePhysicalPixelGrid)
 {
     // At 1.5 times, x = 11 falls on physical pixel 16.5; the snapped line starts on pixel 17.
-    const auto snapped = drawAtOneAndAHalf ([] (juce::Graphics& g) { drawTextLine (g, "I", 11, 30, juce::Justification::left); });
-    const auto expected = drawAtOneAndAHalf ([] (juce::Graphics& g) {
+    const auto snapped = drawAtOneAndAHalf ([] (juce::Graphics& g)
+                                            { drawTextLine (g, "I", 11, 30, juce::Justification::left); });
+    const auto expected = drawAtOneAndAHalf ([] (juce::Graphics& g)
+                                             {
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText (g.getCurrentFont(), "I", 17.0f / 1.5f, 30.0f);
-        glyphs.draw (g);
-    });
-    const auto unsnapped = drawAtOneAndAHalf ([] (juce::Graphics& g) {
+        glyphs.draw (g); });
+    const auto unsnapped = drawAtOneAndAHalf ([] (juce::Graphics& g)
+                                              {
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText (g.getCurrentFont(), "I", 11.0f, 30.0f);
-        glyphs.draw (g);
-    });
+        glyphs.draw (g); });
     EXPECT_TRUE (samePixels (snapped, expected));
     EXPECT_FALSE (samePixels (snapped, unsnapped));
 }

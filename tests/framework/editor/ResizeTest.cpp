@@ -10,7 +10,9 @@ namespace
 /** Lets the resize-end timer (180 ms) run. */
 void waitForResizeEnd()
 {
-    test::pumpMessagesUntil ([] { return false; }, 500);
+    test::pumpMessagesUntil ([]
+                             { return false; },
+                             500);
 }
 
 TEST (Resize, RenderScaleIsFrozenDuringALiveResize)

@@ -63,7 +63,9 @@ TEST (VelorEditor, ClosingWithTheTextEntryOpenDiscardsIt)
     editor->knob.showTextEntry();
     ASSERT_TRUE (editor->knob.isTextEntryOpen());
     editor.reset();
-    test::pumpMessagesUntil ([] { return false; }, 100);
+    test::pumpMessagesUntil ([]
+                             { return false; },
+                             100);
     EXPECT_FLOAT_EQ (product.parameters.getParameter ("gain")->getValue(), 0.5f);
 }
 

@@ -30,7 +30,8 @@ std::unique_ptr<juce::AudioParameterFloat> secondsShownInMilliseconds()
         "Release",
         juce::NormalisableRange<float> (0.001f, 0.799f),
         0.4f,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float seconds, int) { return juce::String (juce::roundToInt (seconds * 1000.0f)) + " ms"; }));
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float seconds, int)
+                                                                           { return juce::String (juce::roundToInt (seconds * 1000.0f)) + " ms"; }));
 }
 
 TEST (WheelRules, StepTable)
@@ -63,7 +64,9 @@ TEST (WheelRules, StepTable)
     for (const auto& step : steps)
     {
         const juce::String name (step.rule);
-        check (name == "list" ? ratios : name == "time" ? time : linearOne, step);
+        check (name == "list" ? ratios : name == "time" ? time
+                                                        : linearOne,
+               step);
     }
 }
 
@@ -107,7 +110,8 @@ TEST (WheelRules, RatiosStopAtTheRangeEnd)
                                      "Ratio",
                                      juce::NormalisableRange<float> (1.0f, 7.0f),
                                      4.0f,
-                                     juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float v, int) { return juce::String (v, 1) + ": 1"; }));
+                                     juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float v, int)
+                                                                                                        { return juce::String (v, 1) + ": 1"; }));
     const auto rule = wheel::defaultFor (ratio);
     ASSERT_TRUE (rule);
     EXPECT_FLOAT_EQ (rule (6.0f, 1, false), 7.0f);

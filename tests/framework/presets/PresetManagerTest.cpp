@@ -10,71 +10,71 @@ namespace velor
 {
 namespace
 {
-    using test::ChangeCounter;
-    using test::TestProduct;
-    using test::UserFolders;
+using test::ChangeCounter;
+using test::TestProduct;
+using test::UserFolders;
 
-    std::vector<FactoryPreset> testPresets()
-    {
-        return {
-            { "Warm Drive", "Mix", { { "drive", 20.0f }, { "style", 1.0f } }, {} },
-            { "Wide", "", { { "xover", 1000.0f }, { "bands", 3.0f } }, {} },
-            { "Fold Hard", "Creative", { { "style", 2.0f }, { "drive", 30.0f }, { "bypass", 1.0f } }, "Folds hard, yet the pick attack lives." },
-        };
-    }
-
-    juce::StringArray namesOf (const PresetManager& presets, const std::vector<int>& indices)
-    {
-        juce::StringArray names;
-        for (auto i : indices)
-            names.add (presets.getPresetEntry (i).name);
-        return names;
-    }
-
-    juce::StringArray allNames (const PresetManager& presets)
-    {
-        juce::StringArray names;
-        for (int i = 0; i < presets.getNumPresets(); ++i)
-            names.add (presets.getPresetEntry (i).name);
-        return names;
-    }
-
-    int indexOf (const PresetManager& presets, const juce::String& name, bool factory)
-    {
-        for (int i = 0; i < presets.getNumPresets(); ++i)
-            if (presets.getPresetEntry (i).name == name && presets.getPresetEntry (i).isFactory == factory)
-                return i;
-        return -1;
-    }
-
-    /** Every file below the temporary home, as paths relative to it. */
-    juce::StringArray filesInHome()
-    {
-        juce::StringArray paths;
-        for (const auto& file : UserFolders::home().findChildFiles (juce::File::findFiles, true, "*"))
-            paths.add (file.getRelativePathFrom (UserFolders::home()));
-        paths.sort (false);
-        return paths;
-    }
-
-    class PresetLibrary : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE (UserFolders::areRedirected());
-            UserFolders::home().deleteRecursively();
-            UserFolders::home().createDirectory();
-        }
-
-        void TearDown() override { UserFolders::home().getChildFile ("Documents").deleteRecursively(); }
-
-        static std::unique_ptr<TestProduct> makeProduct() { return std::make_unique<TestProduct> (TestProduct::Options {}, testPresets()); }
-
-        static juce::File rootFolder() { return UserFolders::documents().getChildFile ("Kestlewood").getChildFile ("Test"); }
-        static juce::File presetsFolder() { return rootFolder().getChildFile ("Presets"); }
-        static juce::File presetFile (const juce::String& name) { return juce::File (presetsFolder().getFullPathName() + "/" + name + ".velorpreset"); }
+std::vector<FactoryPreset> testPresets()
+{
+    return {
+        { "Warm Drive", "Mix", { { "drive", 20.0f }, { "style", 1.0f } }, {} },
+        { "Wide", "", { { "xover", 1000.0f }, { "bands", 3.0f } }, {} },
+        { "Fold Hard", "Creative", { { "style", 2.0f }, { "drive", 30.0f }, { "bypass", 1.0f } }, "Folds hard, yet the pick attack lives." },
     };
+}
+
+juce::StringArray namesOf (const PresetManager& presets, const std::vector<int>& indices)
+{
+    juce::StringArray names;
+    for (auto i : indices)
+        names.add (presets.getPresetEntry (i).name);
+    return names;
+}
+
+juce::StringArray allNames (const PresetManager& presets)
+{
+    juce::StringArray names;
+    for (int i = 0; i < presets.getNumPresets(); ++i)
+        names.add (presets.getPresetEntry (i).name);
+    return names;
+}
+
+int indexOf (const PresetManager& presets, const juce::String& name, bool factory)
+{
+    for (int i = 0; i < presets.getNumPresets(); ++i)
+        if (presets.getPresetEntry (i).name == name && presets.getPresetEntry (i).isFactory == factory)
+            return i;
+    return -1;
+}
+
+/** Every file below the temporary home, as paths relative to it. */
+juce::StringArray filesInHome()
+{
+    juce::StringArray paths;
+    for (const auto& file : UserFolders::home().findChildFiles (juce::File::findFiles, true, "*"))
+        paths.add (file.getRelativePathFrom (UserFolders::home()));
+    paths.sort (false);
+    return paths;
+}
+
+class PresetLibrary : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (UserFolders::areRedirected());
+        UserFolders::home().deleteRecursively();
+        UserFolders::home().createDirectory();
+    }
+
+    void TearDown() override { UserFolders::home().getChildFile ("Documents").deleteRecursively(); }
+
+    static std::unique_ptr<TestProduct> makeProduct() { return std::make_unique<TestProduct> (TestProduct::Options {}, testPresets()); }
+
+    static juce::File rootFolder() { return UserFolders::documents().getChildFile ("Kestlewood").getChildFile ("Test"); }
+    static juce::File presetsFolder() { return rootFolder().getChildFile ("Presets"); }
+    static juce::File presetFile (const juce::String& name) { return juce::File (presetsFolder().getFullPathName() + "/" + name + ".velorpreset"); }
+};
 } // namespace
 
 TEST_F (PresetLibrary, FoldersLieInTheTemporaryHome)
@@ -469,7 +469,8 @@ TEST_F (PresetLibrary, RenamingNeverReplacesAnotherPreset)
     ASSERT_TRUE (presets.savePreset ("Beta", {}));
     const auto alphaText = presetFile ("Alpha").loadFileAsString();
     const auto betaText = presetFile ("Beta").loadFileAsString();
-    const auto alpha = [&] { return indexOf (presets, "Alpha", false); };
+    const auto alpha = [&]
+    { return indexOf (presets, "Alpha", false); };
 
     const struct
     {

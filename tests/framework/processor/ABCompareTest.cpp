@@ -10,19 +10,19 @@ namespace velor
 {
 namespace
 {
-    using test::ChangeCounter;
-    using test::HostCounter;
-    using test::TestProduct;
+using test::ChangeCounter;
+using test::HostCounter;
+using test::TestProduct;
 
-    int countUndoSteps (juce::UndoManager& undoManager)
-    {
-        int steps = 0;
-        while (undoManager.undo())
-            ++steps;
-        while (undoManager.redo())
-            ;
-        return steps;
-    }
+int countUndoSteps (juce::UndoManager& undoManager)
+{
+    int steps = 0;
+    while (undoManager.undo())
+        ++steps;
+    while (undoManager.redo())
+        ;
+    return steps;
+}
 } // namespace
 
 TEST (ABCompare, SwitchingToTheLiveSlotDoesNothing)
@@ -197,9 +197,13 @@ TEST (Undo, GesturesFromOtherThreadsAreIgnored)
     TestProduct product;
     auto* drive = product.parameters.getParameter ("drive");
 
-    std::thread ([drive] { drive->beginChangeGesture(); }).join();
+    std::thread ([drive]
+                 { drive->beginChangeGesture(); })
+        .join();
     drive->setValueNotifyingHost (0.7f);
-    std::thread ([drive] { drive->endChangeGesture(); }).join();
+    std::thread ([drive]
+                 { drive->endChangeGesture(); })
+        .join();
 
     EXPECT_FALSE (product.undoManager.canUndo()) << "the change reaches the tree only at its next sync";
 }

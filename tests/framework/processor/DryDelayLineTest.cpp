@@ -6,17 +6,17 @@ namespace velor
 {
 namespace
 {
-    /** Feeds a ramp 1, 2, 3... through channel 0 and returns what comes out. */
-    std::vector<float> run (DryDelayLine& line, int numSamples, float start = 1.0f)
+/** Feeds a ramp 1, 2, 3... through channel 0 and returns what comes out. */
+std::vector<float> run (DryDelayLine& line, int numSamples, float start = 1.0f)
+{
+    std::vector<float> out;
+    for (int i = 0; i < numSamples; ++i)
     {
-        std::vector<float> out;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            out.push_back (line.process (0, start + (float) i));
-            line.advance();
-        }
-        return out;
+        out.push_back (line.process (0, start + (float) i));
+        line.advance();
     }
+    return out;
+}
 } // namespace
 
 TEST (DryDelayLine, DelaysByWholeSamples)

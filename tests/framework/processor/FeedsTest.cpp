@@ -7,14 +7,14 @@ namespace velor
 {
 namespace
 {
-    juce::AudioBuffer<float> constantBlock (std::initializer_list<float> channelValues, int numSamples)
-    {
-        juce::AudioBuffer<float> buffer ((int) channelValues.size(), numSamples);
-        int ch = 0;
-        for (auto value : channelValues)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch++), value, numSamples);
-        return buffer;
-    }
+juce::AudioBuffer<float> constantBlock (std::initializer_list<float> channelValues, int numSamples)
+{
+    juce::AudioBuffer<float> buffer ((int) channelValues.size(), numSamples);
+    int ch = 0;
+    for (auto value : channelValues)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch++), value, numSamples);
+    return buffer;
+}
 } // namespace
 
 TEST (LevelMeterSource, AReadTakesEverythingSinceThePreviousRead)
@@ -64,8 +64,7 @@ TEST (LevelMeterSource, ConcurrentReadsLoseNothing)
     std::thread reader ([&]
                         {
                             while (! done.load())
-                                counted += meter.take (0).numSamples;
-                        });
+                                counted += meter.take (0).numSamples; });
     const auto block = constantBlock ({ 0.5f, 0.5f }, blockSize);
     for (int b = 0; b < blocks; ++b)
         meter.write (block);

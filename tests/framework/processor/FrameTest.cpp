@@ -6,81 +6,81 @@ namespace velor
 {
 namespace
 {
-    using test::FrameHarness;
+using test::FrameHarness;
 
-    // Ramps are sums of up to a few thousand float steps, so their values drift by some ulps.
-    constexpr float tolerance = 5.0e-5f;
+// Ramps are sums of up to a few thousand float steps, so their values drift by some ulps.
+constexpr float tolerance = 5.0e-5f;
 
-    void setBypass (test::TestProduct& product, bool on)
-    {
-        product.getBypassParameter()->setValueNotifyingHost (on ? 1.0f : 0.0f);
-    }
+void setBypass (test::TestProduct& product, bool on)
+{
+    product.getBypassParameter()->setValueNotifyingHost (on ? 1.0f : 0.0f);
+}
 
-    void negate (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*)
+void negate (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*)
+{
+    main.applyGain (-1.0f);
+}
+
+/** With a constant input of 1 and a negating engine, dry is 1 and wet is -1, so every output
+        sample tells the share of wet in it. */
+std::vector<float> wetShares (const std::vector<float>& output)
+{
+    std::vector<float> shares;
+    for (auto y : output)
+        shares.push_back ((1.0f - y) * 0.5f);
+    return shares;
+}
+
+/** A linear smoother's values while it moves from 0 to 1 over `length` steps. */
+float rampIn (int step, int length)
+{
+    return juce::jlimit (0.0f, 1.0f, (float) (step + 1) / (float) length);
+}
+
+void expectShares (const std::vector<float>& actual, int count, const std::function<float (int)>& expected)
+{
+    ASSERT_GE ((int) actual.size(), count);
+    int failures = 0;
+    for (int k = 0; k < count && failures < 5; ++k)
+        if (std::abs (actual[(size_t) k] - expected (k)) > tolerance)
+        {
+            ADD_FAILURE() << "sample " << k << ": wet share " << actual[(size_t) k] << ", expected " << expected (k);
+            ++failures;
+        }
+}
+struct LatencyGrowth
+{
+    std::vector<float> shares;
+    int crossfadeLength = 0, delay = 0;
+    bool crossfading = false;
+};
+
+/** Leaves bypass at 44.1 kHz in 512-sample blocks, with a negating engine that raises its
+        latency from 0 to 2000 during its `engineCall`-th block. */
+LatencyGrowth leaveBypassAndGrowLatency (int engineCall, int numBlocks)
+{
+    FrameHarness host (44100.0, 512);
+    host.product.onProcess = [&host, engineCall, calls = 0] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*) mutable
     {
         main.applyGain (-1.0f);
-    }
-
-    /** With a constant input of 1 and a negating engine, dry is 1 and wet is -1, so every output
-        sample tells the share of wet in it. */
-    std::vector<float> wetShares (const std::vector<float>& output)
-    {
-        std::vector<float> shares;
-        for (auto y : output)
-            shares.push_back ((1.0f - y) * 0.5f);
-        return shares;
-    }
-
-    /** A linear smoother's values while it moves from 0 to 1 over `length` steps. */
-    float rampIn (int step, int length)
-    {
-        return juce::jlimit (0.0f, 1.0f, (float) (step + 1) / (float) length);
-    }
-
-    void expectShares (const std::vector<float>& actual, int count, const std::function<float (int)>& expected)
-    {
-        ASSERT_GE ((int) actual.size(), count);
-        int failures = 0;
-        for (int k = 0; k < count && failures < 5; ++k)
-            if (std::abs (actual[(size_t) k] - expected (k)) > tolerance)
-            {
-                ADD_FAILURE() << "sample " << k << ": wet share " << actual[(size_t) k] << ", expected " << expected (k);
-                ++failures;
-            }
-    }
-    struct LatencyGrowth
-    {
-        std::vector<float> shares;
-        int crossfadeLength = 0, delay = 0;
-        bool crossfading = false;
-    };
-
-    /** Leaves bypass at 44.1 kHz in 512-sample blocks, with a negating engine that raises its
-        latency from 0 to 2000 during its `engineCall`-th block. */
-    LatencyGrowth leaveBypassAndGrowLatency (int engineCall, int numBlocks)
-    {
-        FrameHarness host (44100.0, 512);
-        host.product.onProcess = [&host, engineCall, calls = 0] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*) mutable
+        if (++calls == engineCall)
         {
-            main.applyGain (-1.0f);
-            if (++calls == engineCall)
-            {
-                host.product.engineLatency = 2000;
-                host.product.reportLatency (2000);
-            }
-        };
-        setBypass (host.product, true);
-        host.prepare();
-        host.run (8);
+            host.product.engineLatency = 2000;
+            host.product.reportLatency (2000);
+        }
+    };
+    setBypass (host.product, true);
+    host.prepare();
+    host.run (8);
 
-        setBypass (host.product, false);
-        LatencyGrowth growth;
-        growth.shares = wetShares (host.run (numBlocks));
-        growth.crossfadeLength = host.product.getCrossfadeLength();
-        growth.delay = host.product.getDryDelay().getCurrentDelay();
-        growth.crossfading = host.product.getDryDelay().isCrossfading();
-        return growth;
-    }
+    setBypass (host.product, false);
+    LatencyGrowth growth;
+    growth.shares = wetShares (host.run (numBlocks));
+    growth.crossfadeLength = host.product.getCrossfadeLength();
+    growth.delay = host.product.getDryDelay().getCurrentDelay();
+    growth.crossfading = host.product.getDryDelay().isCrossfading();
+    return growth;
+}
 } // namespace
 
 TEST (Frame, BypassFadesToTheAlignedDryAndBackAfterTheLatency)
@@ -94,12 +94,14 @@ TEST (Frame, BypassFadesToTheAlignedDryAndBackAfterTheLatency)
 
     setBypass (host.product, true);
     const auto leaving = wetShares (host.run (4));
-    expectShares (leaving, 2048, [] (int k) { return 1.0f - rampIn (k, 1323); });
+    expectShares (leaving, 2048, [] (int k)
+                  { return 1.0f - rampIn (k, 1323); });
     EXPECT_EQ (host.product.processCalls, callsWhileWet + 3) << "the engine rests once the 30 ms ramp is over";
 
     setBypass (host.product, false);
     const auto returning = wetShares (host.run (5));
-    expectShares (returning, 2560, [] (int k) { return k < 300 ? 0.0f : rampIn (k - 300, 1323); });
+    expectShares (returning, 2560, [] (int k)
+                  { return k < 300 ? 0.0f : rampIn (k - 300, 1323); });
 }
 
 TEST (Frame, LatencyGrowingEarlyInTheSettleFadesTheWetOutAndBackIn)
@@ -130,14 +132,16 @@ TEST (Frame, LatencyChangeAfterTheSettleWindowMutesNothing)
     // The settle window is 65536 samples: 128 blocks.
     const auto growth = leaveBypassAndGrowLatency (129, 132);
     const auto afterChange = growth.shares.begin() + 128 * 512;
-    EXPECT_TRUE (std::all_of (afterChange, growth.shares.end(), [] (float share) { return share == 1.0f; }));
+    EXPECT_TRUE (std::all_of (afterChange, growth.shares.end(), [] (float share)
+                              { return share == 1.0f; }));
     EXPECT_FALSE (growth.crossfading) << "the dry delay jumps while nobody hears it";
     EXPECT_EQ (growth.delay, 2000);
 }
 
 TEST (Frame, DeltaSubtractsTheAlignedDryOverTwentyMilliseconds)
 {
-    const auto sine = [] (juce::int64 i) { return 0.5f * std::sin ((float) i * 0.05f); };
+    const auto sine = [] (juce::int64 i)
+    { return 0.5f * std::sin ((float) i * 0.05f); };
 
     FrameHarness host (48000.0, 480);
     host.prepare();
@@ -161,12 +165,14 @@ TEST (Frame, DeltaSubtractsTheAlignedDryOverTwentyMilliseconds)
         const auto x = sine (first + k);
         ASSERT_NEAR (out[(size_t) k], x - rampIn (k, 960) * x, tolerance) << k;
     }
-    EXPECT_TRUE (std::all_of (out.begin() + 960, out.end(), [] (float y) { return y == 0.0f; }));
+    EXPECT_TRUE (std::all_of (out.begin() + 960, out.end(), [] (float y)
+                              { return y == 0.0f; }));
 
     setBypass (host.product, true);
     host.run (4, sine);
     const auto bypassed = host.run (2, sine);
-    EXPECT_TRUE (std::all_of (bypassed.begin(), bypassed.end(), [] (float y) { return y == 0.0f; }))
+    EXPECT_TRUE (std::all_of (bypassed.begin(), bypassed.end(), [] (float y)
+                              { return y == 0.0f; }))
         << "delta while bypassed is silence";
 }
 
@@ -183,7 +189,8 @@ TEST (Frame, ResetWhileAudioFlowsRampsOutTheJump)
         SCOPED_TRACE (testing::Message() << "pause " << c.pauseMs << " ms");
         FrameHarness host (48000.0, 512);
         auto scale = 1.0f;
-        host.product.onProcess = [&scale] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*) { main.applyGain (scale); };
+        host.product.onProcess = [&scale] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*)
+        { main.applyGain (scale); };
         host.prepare();
         host.run (3, 0.5f);
 
@@ -266,7 +273,8 @@ TEST (Frame, AnOfflineRenderIsNeverTakenForAGap)
     host.clock += 5000; // a slow block in a bounce, the transport where it should be
     const auto out = host.run (2);
     EXPECT_EQ (host.product.resetCalls, resets);
-    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float y) { return y == -1.0f; }));
+    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float y)
+                              { return y == -1.0f; }));
 }
 
 TEST (Frame, MonoLayoutsProcessOneChannel)
@@ -277,7 +285,8 @@ TEST (Frame, MonoLayoutsProcessOneChannel)
 
     const auto out = host.run (2, 0.3f);
     EXPECT_EQ (host.product.lastProcessChannels, 1);
-    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float y) { return y == 0.3f; }));
+    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float y)
+                              { return y == 0.3f; }));
 
     host.product.reset();
     host.run (1, 0.6f);
@@ -319,7 +328,8 @@ TEST (Frame, MonoInputSpreadsToStereoAndKeepsTheSidechainIntact)
 TEST (Frame, LevelMatchBringsALouderWetBackToTheDryLoudness)
 {
     juce::Random random (7);
-    const auto noise = [&random] (juce::int64) { return (random.nextFloat() - 0.5f) * 0.5f; };
+    const auto noise = [&random] (juce::int64)
+    { return (random.nextFloat() - 0.5f) * 0.5f; };
 
     FrameHarness host (48000.0, 512);
     host.product.parameters.getParameter ("gain")->setValueNotifyingHost (
@@ -345,7 +355,8 @@ TEST (Frame, LevelMatchBringsALouderWetBackToTheDryLoudness)
 
 TEST (Frame, MatchedCompareSwitchesMatchAndBypassTogether)
 {
-    const auto bypassOn = [] (test::TestProduct& p) { return p.getBypassParameter()->getValue() >= 0.5f; };
+    const auto bypassOn = [] (test::TestProduct& p)
+    { return p.getBypassParameter()->getValue() >= 0.5f; };
 
     for (const auto matchedBefore : { false, true })
     {
@@ -382,8 +393,10 @@ TEST (Frame, NothingSubnormalLeavesTheFrameAsAFeedbackEngineDecays)
         }
     };
 
-    const auto isSubnormal = [] (float y) { return std::fpclassify (y) == FP_SUBNORMAL; };
-    const auto loudThenSilent = [] (juce::int64 i) { return i < 512 ? 0.9f : 0.0f; };
+    const auto isSubnormal = [] (float y)
+    { return std::fpclassify (y) == FP_SUBNORMAL; };
+    const auto loudThenSilent = [] (juce::int64 i)
+    { return i < 512 ? 0.9f : 0.0f; };
     constexpr int blocks = 40;
 
     // The same engine outside the frame does go subnormal, so the check below means something.

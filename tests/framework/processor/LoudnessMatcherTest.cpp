@@ -6,28 +6,28 @@ namespace velor
 {
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 480;
+constexpr double rate = 48000.0;
+constexpr int blockSize = 480;
 
-    /** Runs `seconds` of seeded noise as dry and the same noise times wetGain as wet. */
-    void run (LoudnessMatcher& matcher, double seconds, float dryGain, float wetGain, bool enabled, int channels = 2)
+/** Runs `seconds` of seeded noise as dry and the same noise times wetGain as wet. */
+void run (LoudnessMatcher& matcher, double seconds, float dryGain, float wetGain, bool enabled, int channels = 2)
+{
+    juce::Random random (42);
+    juce::AudioBuffer<float> dry (channels, blockSize), wet (channels, blockSize);
+    for (int block = 0; block < (int) (seconds * rate) / blockSize; ++block)
     {
-        juce::Random random (42);
-        juce::AudioBuffer<float> dry (channels, blockSize), wet (channels, blockSize);
-        for (int block = 0; block < (int) (seconds * rate) / blockSize; ++block)
-        {
-            for (int ch = 0; ch < channels; ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                {
-                    const auto x = (random.nextFloat() - 0.5f) * 0.5f;
-                    dry.setSample (ch, i, x * dryGain);
-                    wet.setSample (ch, i, x * wetGain);
-                }
-            matcher.process (dry, wet, channels, blockSize, enabled);
-        }
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = (random.nextFloat() - 0.5f) * 0.5f;
+                dry.setSample (ch, i, x * dryGain);
+                wet.setSample (ch, i, x * wetGain);
+            }
+        matcher.process (dry, wet, channels, blockSize, enabled);
     }
+}
 
-    double decibels (double gain) { return 20.0 * std::log10 (gain); }
+double decibels (double gain) { return 20.0 * std::log10 (gain); }
 } // namespace
 
 TEST (LoudnessMatcher, TargetsTheDryLoudnessWithinItsLimits)

@@ -6,15 +6,15 @@ namespace velor::params
 {
 namespace
 {
-    juce::String textFor (const juce::RangedAudioParameter& parameter, float value)
-    {
-        return parameter.getText (parameter.convertTo0to1 (value), 0);
-    }
+juce::String textFor (const juce::RangedAudioParameter& parameter, float value)
+{
+    return parameter.getText (parameter.convertTo0to1 (value), 0);
+}
 
-    float valueFor (const juce::RangedAudioParameter& parameter, const juce::String& text)
-    {
-        return parameter.convertFrom0to1 (parameter.getValueForText (text));
-    }
+float valueFor (const juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    return parameter.convertFrom0to1 (parameter.getValueForText (text));
+}
 } // namespace
 
 TEST (Params, ValueTexts)

@@ -7,58 +7,58 @@ namespace velor
 {
 namespace
 {
-    using test::TestProduct;
+using test::TestProduct;
 
-    juce::MemoryBlock saveState (juce::AudioProcessor& processor)
-    {
-        juce::MemoryBlock blob;
-        processor.getStateInformation (blob);
-        return blob;
-    }
+juce::MemoryBlock saveState (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return blob;
+}
 
-    void loadState (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
-    {
-        processor.setStateInformation (blob.getData(), (int) blob.getSize());
-    }
+void loadState (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
+{
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+}
 
-    std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& blob)
-    {
-        return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
-    }
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& blob)
+{
+    return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+}
 
-    juce::MemoryBlock blobOf (const juce::XmlElement& xml)
-    {
-        juce::MemoryBlock blob;
-        juce::AudioProcessor::copyXmlToBinary (xml, blob);
-        return blob;
-    }
+juce::MemoryBlock blobOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (xml, blob);
+    return blob;
+}
 
-    /** A blob with the right magic number around any text. */
-    juce::MemoryBlock blobOf (const juce::String& text)
-    {
-        juce::MemoryBlock blob;
-        juce::MemoryOutputStream out (blob, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-        return blob;
-    }
+/** A blob with the right magic number around any text. */
+juce::MemoryBlock blobOf (const juce::String& text)
+{
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream out (blob, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    return blob;
+}
 
-    /** A product with every parameter away from its default, editor properties on the tree, a
+/** A product with every parameter away from its default, editor properties on the tree, a
         preset name, and B live with A holding other settings. */
-    void makeEverythingDiffer (TestProduct& product)
-    {
-        product.edit ("drive", 4.0f);
-        product.abCompare.switchTo (1);
+void makeEverythingDiffer (TestProduct& product)
+{
+    product.edit ("drive", 4.0f);
+    product.abCompare.switchTo (1);
 
-        for (auto* parameter : product.getParameters())
-            parameter->setValueNotifyingHost (parameter->getDefaultValue() > 0.5f ? 0.2f : 0.7f);
+    for (auto* parameter : product.getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() > 0.5f ? 0.2f : 0.7f);
 
-        product.parameters.state.setProperty ("uiScale", 1.25f, nullptr);
-        product.parameters.state.setProperty ("quarnFinish", "Purple", nullptr);
-        product.parameters.state.setProperty ("presetName", "Night Bus", nullptr);
-    }
+    product.parameters.state.setProperty ("uiScale", 1.25f, nullptr);
+    product.parameters.state.setProperty ("quarnFinish", "Purple", nullptr);
+    product.parameters.state.setProperty ("presetName", "Night Bus", nullptr);
+}
 } // namespace
 
 TEST (PluginState, RoundTripIntoAFreshInstance)

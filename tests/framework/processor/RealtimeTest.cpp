@@ -13,9 +13,9 @@ using test::RealtimeGuard;
 
 namespace
 {
-    // Where the test's allocations escape to, so that the compiler cannot leave them out.
-    int* volatile kept = nullptr;
-    float* volatile keptBlock = nullptr;
+// Where the test's allocations escape to, so that the compiler cannot leave them out.
+int* volatile kept = nullptr;
+float* volatile keptBlock = nullptr;
 } // namespace
 
 TEST (Realtime, TheGuardSeesAllocationsAndLocks)
@@ -60,7 +60,8 @@ TEST (Realtime, TheFrameNeitherAllocatesNorLocks)
     host.prepare();
 
     juce::Random random (3);
-    const auto noise = [&random] (juce::int64) { return random.nextFloat() - 0.5f; };
+    const auto noise = [&random] (juce::int64)
+    { return random.nextFloat() - 0.5f; };
     auto* bypass = host.product.getBypassParameter();
 
     // Every change happens between blocks, as the editor or the host would make it; only the
@@ -72,19 +73,32 @@ TEST (Realtime, TheFrameNeitherAllocatesNorLocks)
     };
     const Step steps[] {
         { "steady", [] {} },
-        { "bypass on", [&] { bypass->setValueNotifyingHost (1.0f); } },
-        { "latency while bypassed", [&] { host.product.engineLatency = 700; } },
-        { "bypass off", [&] { bypass->setValueNotifyingHost (0.0f); } },
-        { "latency grows in the settle", [&] { nextLatency = 3000; } },
-        { "delta on", [&] { host.product.setDeltaListening (true); } },
-        { "match on", [&] { host.product.setLevelMatch (true); } },
-        { "matched compare", [&] { host.product.toggleMatchedCompare(); } },
-        { "compare off", [&] { host.product.toggleMatchedCompare(); } },
-        { "delta off", [&] { host.product.setDeltaListening (false); } },
-        { "reset", [&] { host.product.reset(); } },
-        { "gap", [&] { host.pause (400); } },
-        { "transport jump", [&] { host.pause (400); host.playHead.position += 100000; } },
-        { "latency drops", [&] { nextLatency = 10; } },
+        { "bypass on", [&]
+          { bypass->setValueNotifyingHost (1.0f); } },
+        { "latency while bypassed", [&]
+          { host.product.engineLatency = 700; } },
+        { "bypass off", [&]
+          { bypass->setValueNotifyingHost (0.0f); } },
+        { "latency grows in the settle", [&]
+          { nextLatency = 3000; } },
+        { "delta on", [&]
+          { host.product.setDeltaListening (true); } },
+        { "match on", [&]
+          { host.product.setLevelMatch (true); } },
+        { "matched compare", [&]
+          { host.product.toggleMatchedCompare(); } },
+        { "compare off", [&]
+          { host.product.toggleMatchedCompare(); } },
+        { "delta off", [&]
+          { host.product.setDeltaListening (false); } },
+        { "reset", [&]
+          { host.product.reset(); } },
+        { "gap", [&]
+          { host.pause (400); } },
+        { "transport jump", [&]
+          { host.pause (400); host.playHead.position += 100000; } },
+        { "latency drops", [&]
+          { nextLatency = 10; } },
     };
 
     juce::AudioBuffer<float> buffer (3, 512);
@@ -116,7 +130,8 @@ TEST (Realtime, TheFrameNeitherAllocatesNorLocks)
         EXPECT_EQ (locks, 0) << step.name;
     }
 
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return host.product.getLatencySamples() == 10; }))
+    EXPECT_TRUE (test::pumpMessagesUntil ([&]
+                                          { return host.product.getLatencySamples() == 10; }))
         << "the latency reached the host through the message thread";
 }
 } // namespace velor

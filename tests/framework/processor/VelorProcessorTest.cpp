@@ -6,13 +6,13 @@ namespace velor
 {
 namespace
 {
-    using juce::AudioChannelSet;
-    using test::TestProduct;
+using juce::AudioChannelSet;
+using test::TestProduct;
 
-    void setBypass (TestProduct& product, bool on)
-    {
-        product.getBypassParameter()->setValueNotifyingHost (on ? 1.0f : 0.0f);
-    }
+void setBypass (TestProduct& product, bool on)
+{
+    product.getBypassParameter()->setValueNotifyingHost (on ? 1.0f : 0.0f);
+}
 } // namespace
 
 TEST (VelorProcessor, FixedIdentityAnswers)

@@ -40,7 +40,8 @@ TEST (Finish, ColourMenuTicksTheStoredFinishAndWritesTheChoice)
     juce::ValueTree state ("STATE");
     int changes = 0;
     juce::PopupMenu menu;
-    addFinishMenu (menu, state, [&] { ++changes; });
+    addFinishMenu (menu, state, [&]
+                   { ++changes; });
     MenuItems items (menu);
     ASSERT_TRUE (items.submenuEnabled);
     ASSERT_EQ (items.choices.size(), 2u);

@@ -63,7 +63,8 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 
 TEST (Panel, GrainIsDeterministicPerSeed)
 {
-    const auto render = [] (int seed) { return panelImage ({ 160, 90 }, 2.0f, Finish::Purple, seed, { 48.0f, 6.4f }, 18.0f); };
+    const auto render = [] (int seed)
+    { return panelImage ({ 160, 90 }, 2.0f, Finish::Purple, seed, { 48.0f, 6.4f }, 18.0f); };
     EXPECT_TRUE (samePixels (render (11), render (11)));
     EXPECT_FALSE (samePixels (render (11), render (37)));
 }

@@ -7,79 +7,79 @@ namespace fervo
 {
 namespace
 {
-    constexpr double hostRates[] { 44100.0, 48000.0, 96000.0 };
-    constexpr int factors[] { 1, 4 };
+constexpr double hostRates[] { 44100.0, 48000.0, 96000.0 };
+constexpr int factors[] { 1, 4 };
 
-    /** Band 1 of a saturator, its parameters set in real units. */
-    struct Band
+/** Band 1 of a saturator, its parameters set in real units. */
+struct Band
+{
+    FervoProcessor processor;
+    const BandParameters& parameters = processor.getBandParameters (0);
+    BandChannel channel { parameters };
+    double hostRate = 48000.0;
+    int factor = 1;
+
+    static void set (juce::RangedAudioParameter* parameter, float value)
     {
-        FervoProcessor processor;
-        const BandParameters& parameters = processor.getBandParameters (0);
-        BandChannel channel { parameters };
-        double hostRate = 48000.0;
-        int factor = 1;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
 
-        static void set (juce::RangedAudioParameter* parameter, float value)
+    void prepare (double rate, int oversamplingFactor, bool autoGain = true)
+    {
+        hostRate = rate;
+        factor = oversamplingFactor;
+        channel.prepare (hostRate * factor, hostRate, autoGain, false);
+        channel.reset();
+        channel.update (autoGain, true, factor, true);
+    }
+
+    double rate() const { return hostRate * factor; }
+
+    /** Runs a stereo signal (the same on both channels) at the processing rate. */
+    std::vector<float> run (const std::vector<float>& input, bool autoGain = true, bool audible = true)
+    {
+        std::vector<float> output (input.size());
+        constexpr size_t block = 256;
+        for (size_t start = 0; start < input.size(); start += block)
         {
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
-
-        void prepare (double rate, int oversamplingFactor, bool autoGain = true)
-        {
-            hostRate = rate;
-            factor = oversamplingFactor;
-            channel.prepare (hostRate * factor, hostRate, autoGain, false);
-            channel.reset();
-            channel.update (autoGain, true, factor, true);
-        }
-
-        double rate() const { return hostRate * factor; }
-
-        /** Runs a stereo signal (the same on both channels) at the processing rate. */
-        std::vector<float> run (const std::vector<float>& input, bool autoGain = true, bool audible = true)
-        {
-            std::vector<float> output (input.size());
-            constexpr size_t block = 256;
-            for (size_t start = 0; start < input.size(); start += block)
+            channel.update (autoGain, audible, factor, false);
+            for (size_t i = start; i < std::min (input.size(), start + block); ++i)
             {
-                channel.update (autoGain, audible, factor, false);
-                for (size_t i = start; i < std::min (input.size(), start + block); ++i)
-                {
-                    channel.tick();
-                    output[i] = channel.process (0, input[i]);
-                    EXPECT_EQ (channel.process (1, input[i]), output[i]);
-                }
+                channel.tick();
+                output[i] = channel.process (0, input[i]);
+                EXPECT_EQ (channel.process (1, input[i]), output[i]);
             }
-            return output;
         }
-    };
-
-    std::vector<float> sine (double rate, double frequency, float amplitude, size_t length)
-    {
-        std::vector<float> s (length);
-        for (size_t i = 0; i < length; ++i)
-            s[i] = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) i / rate);
-        return s;
+        return output;
     }
+};
 
-    std::vector<float> tones (double rate, size_t length)
-    {
-        std::vector<float> s (length);
-        for (size_t i = 0; i < length; ++i)
-        {
-            const auto t = juce::MathConstants<double>::twoPi * (double) i / rate;
-            s[i] = (float) (0.06 * std::sin (300.0 * t) + 0.05 * std::sin (4100.0 * t + 1.0) + 0.04 * std::sin (15300.0 * t + 2.0));
-        }
-        return s;
-    }
+std::vector<float> sine (double rate, double frequency, float amplitude, size_t length)
+{
+    std::vector<float> s (length);
+    for (size_t i = 0; i < length; ++i)
+        s[i] = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) i / rate);
+    return s;
+}
 
-    float largestStep (const std::vector<float>& s, size_t from, size_t to)
+std::vector<float> tones (double rate, size_t length)
+{
+    std::vector<float> s (length);
+    for (size_t i = 0; i < length; ++i)
     {
-        float largest = 0.0f;
-        for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
-            largest = std::max (largest, std::abs (s[i] - s[i - 1]));
-        return largest;
+        const auto t = juce::MathConstants<double>::twoPi * (double) i / rate;
+        s[i] = (float) (0.06 * std::sin (300.0 * t) + 0.05 * std::sin (4100.0 * t + 1.0) + 0.04 * std::sin (15300.0 * t + 2.0));
     }
+    return s;
+}
+
+float largestStep (const std::vector<float>& s, size_t from, size_t to)
+{
+    float largest = 0.0f;
+    for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
+        largest = std::max (largest, std::abs (s[i] - s[i - 1]));
+    return largest;
+}
 } // namespace
 
 TEST (BandChannel, MixZeroAndBandBypassPassTheInput)

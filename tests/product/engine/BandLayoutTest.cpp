@@ -8,39 +8,39 @@ using test::FervoHarness;
 
 namespace
 {
-    // Crossovers are compared relative to their size; the parameters store floats.
-    constexpr float relativeTolerance = 1e-4f;
+// Crossovers are compared relative to their size; the parameters store floats.
+constexpr float relativeTolerance = 1e-4f;
 
-    void expectFrequency (float actual, double expected, const char* what)
+void expectFrequency (float actual, double expected, const char* what)
+{
+    EXPECT_NEAR (actual, expected, relativeTolerance * expected) << what;
+}
+
+/** A saturator at 48 kHz whose bands carry settings that tell them apart. */
+struct Layout
+{
+    explicit Layout (int numBands, const Crossovers& crossovers = { 150.0f, 800.0f, 3000.0f, 8000.0f })
     {
-        EXPECT_NEAR (actual, expected, relativeTolerance * expected) << what;
+        host.prepare();
+        for (int band = 0; band < maxBands; ++band)
+        {
+            host.set (bandParameterId ("drive", band), 2.0f + (float) band);
+            host.set (bandParameterId ("style", band), (float) band);
+            host.set (bandParameterId ("tone", band), 10.0f * (float) band);
+        }
+        for (int i = 0; i < numCrossovers; ++i)
+            host.set (crossoverId (i), crossovers[(size_t) i]);
+        host.set ("bands", (float) numBands);
     }
 
-    /** A saturator at 48 kHz whose bands carry settings that tell them apart. */
-    struct Layout
-    {
-        explicit Layout (int numBands, const Crossovers& crossovers = { 150.0f, 800.0f, 3000.0f, 8000.0f })
-        {
-            host.prepare();
-            for (int band = 0; band < maxBands; ++band)
-            {
-                host.set (bandParameterId ("drive", band), 2.0f + (float) band);
-                host.set (bandParameterId ("style", band), (float) band);
-                host.set (bandParameterId ("tone", band), 10.0f * (float) band);
-            }
-            for (int i = 0; i < numCrossovers; ++i)
-                host.set (crossoverId (i), crossovers[(size_t) i]);
-            host.set ("bands", (float) numBands);
-        }
+    float crossover (int i) const { return host.valueOf (crossoverId (i)); }
+    int bands() const { return (int) host.valueOf ("bands"); }
+    /** Which band's settings a slot holds now, told by its drive. */
+    int settingsOf (int band) const { return (int) std::lround (host.valueOf (bandParameterId ("drive", band)) - 2.0f); }
 
-        float crossover (int i) const { return host.valueOf (crossoverId (i)); }
-        int bands() const { return (int) host.valueOf ("bands"); }
-        /** Which band's settings a slot holds now, told by its drive. */
-        int settingsOf (int band) const { return (int) std::lround (host.valueOf (bandParameterId ("drive", band)) - 2.0f); }
-
-        FervoHarness host { 48000.0, 512 };
-        FervoProcessor& processor = host.processor;
-    };
+    FervoHarness host { 48000.0, 512 };
+    FervoProcessor& processor = host.processor;
+};
 } // namespace
 
 TEST (BandLayout, EffectiveCrossoversKeepTheirSpacingAndRoomAbove)

@@ -8,50 +8,50 @@ namespace fervo
 {
 namespace
 {
-    struct Factor
+struct Factor
+{
+    int quality; // the "Quality" index, 1 .. 4
+    int upTaps, downTaps, latency, extraDelay;
+};
+
+// The contract: tap counts and whole-sample latencies of 2x, 4x, 8x and 16x.
+constexpr Factor factors[] {
+    { 1, 119, 99, 54, 0 },
+    { 2, 59, 51, 68, 2 },
+    { 3, 59, 51, 75, 6 },
+    { 4, 59, 51, 78, 6 },
+};
+
+constexpr int blockSizes[] { 512, 37 };
+
+// Every stage's half-band filters keep their pass band within 10^(-90/20) of unity; a chain of
+// k up and k down stages within 2k times that, plus single-precision rounding.
+double passBandTolerance (int quality)
+{
+    return 2.0 * quality * std::pow (10.0, -90.0 / 20.0) + 2e-6;
+}
+
+/** Runs a stereo signal up and straight back down in blocks. */
+std::vector<float> roundTrip (int quality, const std::vector<float>& input, int blockSize)
+{
+    BandOversampler oversampler;
+    oversampler.prepare (2, blockSize);
+    oversampler.select (quality);
+
+    std::vector<float> left (input), right (input);
+    for (size_t start = 0; start < input.size(); start += (size_t) blockSize)
     {
-        int quality; // the "Quality" index, 1 .. 4
-        int upTaps, downTaps, latency, extraDelay;
-    };
-
-    // The contract: tap counts and whole-sample latencies of 2x, 4x, 8x and 16x.
-    constexpr Factor factors[] {
-        { 1, 119, 99, 54, 0 },
-        { 2, 59, 51, 68, 2 },
-        { 3, 59, 51, 75, 6 },
-        { 4, 59, 51, 78, 6 },
-    };
-
-    constexpr int blockSizes[] { 512, 37 };
-
-    // Every stage's half-band filters keep their pass band within 10^(-90/20) of unity; a chain of
-    // k up and k down stages within 2k times that, plus single-precision rounding.
-    double passBandTolerance (int quality)
-    {
-        return 2.0 * quality * std::pow (10.0, -90.0 / 20.0) + 2e-6;
+        const auto n = std::min ((size_t) blockSize, input.size() - start);
+        float* channels[] { left.data() + start, right.data() + start };
+        juce::dsp::AudioBlock<float> block (channels, 2, n);
+        auto top = oversampler.upsample (block);
+        EXPECT_EQ (top.getNumSamples(), n << quality);
+        oversampler.downsample (top, block);
     }
 
-    /** Runs a stereo signal up and straight back down in blocks. */
-    std::vector<float> roundTrip (int quality, const std::vector<float>& input, int blockSize)
-    {
-        BandOversampler oversampler;
-        oversampler.prepare (2, blockSize);
-        oversampler.select (quality);
-
-        std::vector<float> left (input), right (input);
-        for (size_t start = 0; start < input.size(); start += (size_t) blockSize)
-        {
-            const auto n = std::min ((size_t) blockSize, input.size() - start);
-            float* channels[] { left.data() + start, right.data() + start };
-            juce::dsp::AudioBlock<float> block (channels, 2, n);
-            auto top = oversampler.upsample (block);
-            EXPECT_EQ (top.getNumSamples(), n << quality);
-            oversampler.downsample (top, block);
-        }
-
-        EXPECT_EQ (left, right);
-        return left;
-    }
+    EXPECT_EQ (left, right);
+    return left;
+}
 } // namespace
 
 TEST (BandOversampler, DesignsAndLatenciesAreTheContractedOnes)

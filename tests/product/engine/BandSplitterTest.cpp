@@ -11,72 +11,72 @@ namespace fervo
 {
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = 6.283185307179586;
 
-    /** Runs a mono signal through a splitter in blocks of blockSize and keeps every output. */
-    struct SplitRun
+/** Runs a mono signal through a splitter in blocks of blockSize and keeps every output. */
+struct SplitRun
+{
+    std::array<std::vector<float>, BandSplitter::numFiltered> bands;
+    std::vector<float> dry;
+
+    SplitRun (BandSplitter& splitter, const std::vector<float>& input, int blockSize, const std::function<void (int sample)>& beforeBlock = {})
     {
-        std::array<std::vector<float>, BandSplitter::numFiltered> bands;
-        std::vector<float> dry;
+        for (auto& band : bands)
+            band.assign (input.size(), 0.0f);
+        dry.assign (input.size(), 0.0f);
 
-        SplitRun (BandSplitter& splitter, const std::vector<float>& input, int blockSize, const std::function<void (int sample)>& beforeBlock = {})
+        for (int start = 0; start < (int) input.size(); start += blockSize)
         {
-            for (auto& band : bands)
-                band.assign (input.size(), 0.0f);
-            dry.assign (input.size(), 0.0f);
-
-            for (int start = 0; start < (int) input.size(); start += blockSize)
-            {
-                if (beforeBlock)
-                    beforeBlock (start);
-                const auto n = std::min (blockSize, (int) input.size() - start);
-                const float* in[] { input.data() + start };
-                BandSplitter::Outputs outputs;
-                for (int b = 0; b < BandSplitter::numFiltered; ++b)
-                    outputs.bands[(size_t) b][0] = bands[(size_t) b].data() + start;
-                outputs.dry[0] = dry.data() + start;
-                splitter.process (in, 1, n, outputs);
-            }
+            if (beforeBlock)
+                beforeBlock (start);
+            const auto n = std::min (blockSize, (int) input.size() - start);
+            const float* in[] { input.data() + start };
+            BandSplitter::Outputs outputs;
+            for (int b = 0; b < BandSplitter::numFiltered; ++b)
+                outputs.bands[(size_t) b][0] = bands[(size_t) b].data() + start;
+            outputs.dry[0] = dry.data() + start;
+            splitter.process (in, 1, n, outputs);
         }
-    };
-
-    std::vector<float> noise (size_t length, int seed = 1)
-    {
-        std::vector<float> s (length);
-        juce::Random random (seed);
-        for (auto& x : s)
-            x = random.nextFloat() - 0.5f;
-        return s;
     }
+};
 
-    double lowPass (double f, double x)
-    {
-        return 1.0 / (1.0 + std::pow (f / x, 4.0));
-    }
+std::vector<float> noise (size_t length, int seed = 1)
+{
+    std::vector<float> s (length);
+    juce::Random random (seed);
+    for (auto& x : s)
+        x = random.nextFloat() - 0.5f;
+    return s;
+}
 
-    /** What band k (0 .. 3, and 4 for what the four leave) of a Linkwitz-Riley crossover passes at f. */
-    double expectedMagnitude (const Crossovers& x, int band, double f)
-    {
-        auto m = band < 4 ? lowPass (f, x[(size_t) band]) : 1.0;
-        for (int j = 0; j < std::min (band, 4); ++j)
-            m *= 1.0 - lowPass (f, x[(size_t) j]);
-        return m;
-    }
+double lowPass (double f, double x)
+{
+    return 1.0 / (1.0 + std::pow (f / x, 4.0));
+}
 
-    std::complex<double> responseAt (const std::vector<float>& impulseResponse, double f, double rate)
-    {
-        std::complex<double> sum;
-        for (size_t t = 0; t < impulseResponse.size(); ++t)
-            sum += (double) impulseResponse[t] * std::polar (1.0, -twoPi * f * (double) t / rate);
-        return sum;
-    }
+/** What band k (0 .. 3, and 4 for what the four leave) of a Linkwitz-Riley crossover passes at f. */
+double expectedMagnitude (const Crossovers& x, int band, double f)
+{
+    auto m = band < 4 ? lowPass (f, x[(size_t) band]) : 1.0;
+    for (int j = 0; j < std::min (band, 4); ++j)
+        m *= 1.0 - lowPass (f, x[(size_t) j]);
+    return m;
+}
 
-    constexpr double rates[] { 44100.0, 48000.0, 96000.0 };
-    const Crossovers crossoverSets[] {
-        { 150.0f, 800.0f, 3000.0f, 8000.0f },
-        { 20.0f, 25.2f, 31.75f, 40.0f },
-        { 300.0f, 20000.0f, 20000.0f, 20000.0f },
-    };
+std::complex<double> responseAt (const std::vector<float>& impulseResponse, double f, double rate)
+{
+    std::complex<double> sum;
+    for (size_t t = 0; t < impulseResponse.size(); ++t)
+        sum += (double) impulseResponse[t] * std::polar (1.0, -twoPi * f * (double) t / rate);
+    return sum;
+}
+
+constexpr double rates[] { 44100.0, 48000.0, 96000.0 };
+const Crossovers crossoverSets[] {
+    { 150.0f, 800.0f, 3000.0f, 8000.0f },
+    { 20.0f, 25.2f, 31.75f, 40.0f },
+    { 300.0f, 20000.0f, 20000.0f, 20000.0f },
+};
 } // namespace
 
 TEST (BandSplitter, SizesFollowTheSampleRate)
@@ -187,15 +187,14 @@ TEST (BandSplitter, NewCrossoversAreDesignedOverHopsAndFadedIn)
         // The design starts at the end of the hop in which the request arrives.
         int hopsUntilFade = -1, hopsUntilApplied = -1;
         const SplitRun run (splitter, input, hop, [&] (int start)
-        {
+                            {
             const auto hopsDone = start / hop;
             if (hopsDone == 3)
                 splitter.setRequested (to);
             if (hopsUntilFade < 0 && splitter.isCrossfading())
                 hopsUntilFade = hopsDone - 3;
             if (hopsUntilApplied < 0 && splitter.getApplied() == to)
-                hopsUntilApplied = hopsDone - 3;
-        });
+                hopsUntilApplied = hopsDone - 3; });
         EXPECT_EQ (hopsUntilFade, splitter.getDesignSteps());
         EXPECT_EQ (hopsUntilApplied, splitter.getDesignSteps() + fadeHops);
 
@@ -221,7 +220,8 @@ TEST (BandSplitter, SwitchedBackOnItsBandsAreValidAtOnce)
     // Off from sample 3000 to 9050: several frames skipped, back on in the middle of a hop.
     BandSplitter splitter;
     splitter.prepare (48000.0, 1, crossoverSets[0]);
-    const SplitRun run (splitter, input, 50, [&] (int start) { splitter.setActive (start < 3000 || start >= 9050); });
+    const SplitRun run (splitter, input, 50, [&] (int start)
+                        { splitter.setActive (start < 3000 || start >= 9050); });
 
     for (size_t b = 0; b < run.bands.size(); ++b)
         for (size_t t = 9050; t < input.size(); ++t)

@@ -10,72 +10,74 @@ using test::FervoHarness;
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = 6.283185307179586;
 
-    /** A sum of sines from 30 Hz to 0.3 x the rate, well inside the oversampling filters' pass band,
+/** A sum of sines from 30 Hz to 0.3 x the rate, well inside the oversampling filters' pass band,
         faded in over 2000 samples so that its start is no step; computed once for `length` samples. */
-    std::function<float (juce::int64)> multiSine (double rate, size_t length)
-    {
-        auto table = std::make_shared<std::vector<float>> (length);
-        for (size_t t = 0; t < table->size(); ++t)
-        {
-            auto sum = 0.0;
-            auto f = 30.0;
-            for (int k = 0; k < 12; ++k, f *= std::pow (0.3 * rate / 30.0, 1.0 / 11.0))
-                sum += 0.05 * std::sin (twoPi * f * (double) t / rate + k);
-            const auto fade = t < 2000 ? 0.5 - 0.5 * std::cos (twoPi * 0.5 * (double) t / 2000.0) : 1.0;
-            (*table)[t] = (float) (sum * fade);
-        }
-
-        return [table] (juce::int64 t) { return t < 0 ? 0.0f : table->at ((size_t) t); };
-    }
-
-    std::function<float (juce::int64)> sine (double rate, double frequency, float amplitude)
-    {
-        return [=] (juce::int64 t) { return amplitude * (float) std::sin (twoPi * frequency * (double) t / rate); };
-    }
-
-    /** The amplitude of one frequency in a signal, over a Hann window. */
-    double amplitudeAt (const std::vector<float>& signal, size_t from, size_t length, double frequency, double rate)
-    {
-        std::complex<double> sum;
-        auto weights = 0.0;
-        for (size_t i = 0; i < length; ++i)
-        {
-            const auto w = 0.5 - 0.5 * std::cos (twoPi * (double) i / (double) length);
-            sum += w * (double) signal[from + i] * std::polar (1.0, -twoPi * frequency * (double) (from + i) / rate);
-            weights += w;
-        }
-        return 2.0 * std::abs (sum) / weights;
-    }
-
-    double rms (const std::vector<float>& s, size_t from, size_t to)
+std::function<float (juce::int64)> multiSine (double rate, size_t length)
+{
+    auto table = std::make_shared<std::vector<float>> (length);
+    for (size_t t = 0; t < table->size(); ++t)
     {
         auto sum = 0.0;
-        for (auto i = from; i < to; ++i)
-            sum += (double) s[i] * s[i];
-        return std::sqrt (sum / (double) (to - from));
+        auto f = 30.0;
+        for (int k = 0; k < 12; ++k, f *= std::pow (0.3 * rate / 30.0, 1.0 / 11.0))
+            sum += 0.05 * std::sin (twoPi * f * (double) t / rate + k);
+        const auto fade = t < 2000 ? 0.5 - 0.5 * std::cos (twoPi * 0.5 * (double) t / 2000.0) : 1.0;
+        (*table)[t] = (float) (sum * fade);
     }
 
-    double lowPass (double f, double x)
-    {
-        return 1.0 / (1.0 + std::pow (f / x, 4.0));
-    }
+    return [table] (juce::int64 t)
+    { return t < 0 ? 0.0f : table->at ((size_t) t); };
+}
 
-    /** What the crossovers pass into band k (0 .. 3), or into everything above the fourth (4). */
-    double bandMagnitude (const Crossovers& x, int band, double f)
-    {
-        auto m = band < 4 ? lowPass (f, x[(size_t) band]) : 1.0;
-        for (int j = 0; j < std::min (band, 4); ++j)
-            m *= 1.0 - lowPass (f, x[(size_t) j]);
-        return m;
-    }
+std::function<float (juce::int64)> sine (double rate, double frequency, float amplitude)
+{
+    return [=] (juce::int64 t)
+    { return amplitude * (float) std::sin (twoPi * frequency * (double) t / rate); };
+}
 
-    void setCrossovers (FervoHarness& host, const Crossovers& x)
+/** The amplitude of one frequency in a signal, over a Hann window. */
+double amplitudeAt (const std::vector<float>& signal, size_t from, size_t length, double frequency, double rate)
+{
+    std::complex<double> sum;
+    auto weights = 0.0;
+    for (size_t i = 0; i < length; ++i)
     {
-        for (int i = 0; i < numCrossovers; ++i)
-            host.set (crossoverId (i), x[(size_t) i]);
+        const auto w = 0.5 - 0.5 * std::cos (twoPi * (double) i / (double) length);
+        sum += w * (double) signal[from + i] * std::polar (1.0, -twoPi * frequency * (double) (from + i) / rate);
+        weights += w;
     }
+    return 2.0 * std::abs (sum) / weights;
+}
+
+double rms (const std::vector<float>& s, size_t from, size_t to)
+{
+    auto sum = 0.0;
+    for (auto i = from; i < to; ++i)
+        sum += (double) s[i] * s[i];
+    return std::sqrt (sum / (double) (to - from));
+}
+
+double lowPass (double f, double x)
+{
+    return 1.0 / (1.0 + std::pow (f / x, 4.0));
+}
+
+/** What the crossovers pass into band k (0 .. 3), or into everything above the fourth (4). */
+double bandMagnitude (const Crossovers& x, int band, double f)
+{
+    auto m = band < 4 ? lowPass (f, x[(size_t) band]) : 1.0;
+    for (int j = 0; j < std::min (band, 4); ++j)
+        m *= 1.0 - lowPass (f, x[(size_t) j]);
+    return m;
+}
+
+void setCrossovers (FervoHarness& host, const Crossovers& x)
+{
+    for (int i = 0; i < numCrossovers; ++i)
+        host.set (crossoverId (i), x[(size_t) i]);
+}
 } // namespace
 
 TEST (FervoEngine, MixZeroGivesTheInputDelayedByTheReportedLatency)
@@ -154,7 +156,8 @@ TEST (FervoEngine, BandAndQualitySwitchesFadeOutFallSilentAndFadeIn)
     // A steady level through transparent bands shows the transition gain itself.
     constexpr float level = 0.5f;
     constexpr int fade = 384, blockSize = 512, changeAt = 20 * blockSize;
-    const auto smoothstep = [] (float g) { return (3.0f - 2.0f * g) * g * g; };
+    const auto smoothstep = [] (float g)
+    { return (3.0f - 2.0f * g) * g * g; };
 
     const struct
     {
@@ -177,11 +180,14 @@ TEST (FervoEngine, BandAndQualitySwitchesFadeOutFallSilentAndFadeIn)
         host.prepare();
         const auto latencyBefore = host.processor.getLatencySamples();
 
-        const auto output = host.run (changeAt + 4 * blockSize, [] (juce::int64) { return level; }, [&] (juce::int64 start)
-        {
-            if (start == changeAt)
-                host.set (c.id, c.to);
-        });
+        const auto output = host.run (
+            changeAt + 4 * blockSize, [] (juce::int64)
+            { return level; },
+            [&] (juce::int64 start)
+            {
+                if (start == changeAt)
+                    host.set (c.id, c.to);
+            });
 
         for (int i = changeAt - 1000; i < (int) output.size(); ++i)
         {
@@ -211,10 +217,9 @@ TEST (FervoEngine, AfterASwitchToSeveralBandsTheBandsAreValidAtOnce)
 
     const auto input = multiSine (48000.0, 22000);
     const auto output = host.run (switchAt + 12 * blockSize, input, [&] (juce::int64 start)
-    {
+                                  {
         if (start == switchAt)
-            host.set ("bands", 4.0f);
-    });
+            host.set ("bands", 4.0f); });
 
     const auto latency = host.processor.getLatencySamples();
     EXPECT_EQ (latency, 4608 + 68);
@@ -274,12 +279,11 @@ TEST (FervoEngine, SoloMutesTheOtherBandsAndTheResidualUnlessTheLastBandIsSoloed
         host.set (bandParameterId ("solo", soloed), 1.0f);
 
         const auto output = host.run (40000, [&] (juce::int64 t)
-        {
+                                      {
             auto sum = 0.0f;
             for (const auto f : tones)
                 sum += sine (rate, f, amplitude) (t);
-            return sum;
-        });
+            return sum; });
 
         for (const auto f : tones)
         {
@@ -329,10 +333,9 @@ TEST (FervoEngine, MovingACrossoverDoesNotClick)
         host.set ("style2", 4.0f);
         host.prepare();
         return host.run (moveAt + 60 * blockSize, input, [&] (juce::int64 start)
-        {
+                         {
             if (move && start == moveAt)
-                host.set ("xover1", 2000.0f);
-        });
+                host.set ("xover1", 2000.0f); });
     };
 
     const auto still = render (false);

@@ -8,39 +8,39 @@ namespace fervo
 {
 namespace
 {
-    class FactoryPresets : public ::testing::Test
+class FactoryPresets : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE (velor::test::UserFolders::areRedirected());
-            velor::test::UserFolders::clearMakerFolder();
-        }
+        ASSERT_TRUE (velor::test::UserFolders::areRedirected());
+        velor::test::UserFolders::clearMakerFolder();
+    }
 
-        void TearDown() override { velor::test::UserFolders::clearMakerFolder(); }
+    void TearDown() override { velor::test::UserFolders::clearMakerFolder(); }
 
-        float valueOf (const juce::String& id) const
-        {
-            auto* parameter = processor.parameters.getParameter (id);
-            return parameter->convertFrom0to1 (parameter->getValue());
-        }
+    float valueOf (const juce::String& id) const
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    }
 
-        float defaultOf (const juce::String& id) const
-        {
-            auto* parameter = processor.parameters.getParameter (id);
-            return parameter->convertFrom0to1 (parameter->getDefaultValue());
-        }
+    float defaultOf (const juce::String& id) const
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getDefaultValue());
+    }
 
-        juce::StringArray namesOf (const std::vector<int>& indices) const
-        {
-            juce::StringArray names;
-            for (auto i : indices)
-                names.add (processor.presetManager.getPresetEntry (i).name);
-            return names;
-        }
+    juce::StringArray namesOf (const std::vector<int>& indices) const
+    {
+        juce::StringArray names;
+        for (auto i : indices)
+            names.add (processor.presetManager.getPresetEntry (i).name);
+        return names;
+    }
 
-        FervoProcessor processor;
-    };
+    FervoProcessor processor;
+};
 } // namespace
 
 TEST_F (FactoryPresets, FifteenInBrowserOrder)
@@ -108,7 +108,8 @@ TEST_F (FactoryPresets, LoadingSetsOnlyWhatAPresetLists)
         for (auto* parameter : processor.getParameters())
         {
             const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID;
-            const auto listed = std::find_if (presets[i].values.begin(), presets[i].values.end(), [&id] (const auto& v) { return v.first == id; });
+            const auto listed = std::find_if (presets[i].values.begin(), presets[i].values.end(), [&id] (const auto& v)
+                                              { return v.first == id; });
             const auto expected = listed != presets[i].values.end() ? listed->second : defaultOf (id);
             EXPECT_NEAR (valueOf (id), expected, 1e-3f * std::max (1.0f, std::abs (expected))) << presets[i].name << ": " << id;
         }

@@ -13,25 +13,25 @@ using velor::test::RealtimeGuard;
 
 namespace
 {
-    struct Counts
-    {
-        int allocations = 0, locks = 0;
-    };
+struct Counts
+{
+    int allocations = 0, locks = 0;
+};
 
-    /** Processes `samples` samples in blocks of `blockSize` on a thread of its own, as a host's audio
+/** Processes `samples` samples in blocks of `blockSize` on a thread of its own, as a host's audio
         thread would, calling `betweenBlocks` before each block outside the watch; meanwhile the
         calling (message) thread runs `meanwhile` over and over. */
-    Counts processOnAudioThread (FervoProcessor& processor,
-                                 int channels,
-                                 int blockSize,
-                                 int samples,
-                                 const std::function<void()>& betweenBlocks = {},
-                                 const std::function<void()>& meanwhile = {})
-    {
-        Counts counts;
-        std::atomic<bool> finished { false };
-        std::thread audio ([&]
-        {
+Counts processOnAudioThread (FervoProcessor& processor,
+                             int channels,
+                             int blockSize,
+                             int samples,
+                             const std::function<void()>& betweenBlocks = {},
+                             const std::function<void()>& meanwhile = {})
+{
+    Counts counts;
+    std::atomic<bool> finished { false };
+    std::thread audio ([&]
+                       {
             juce::AudioBuffer<float> buffer (channels, blockSize);
             juce::MidiBuffer midi;
             juce::Random random (blockSize);
@@ -48,18 +48,17 @@ namespace
                 counts.allocations += guard.allocations();
                 counts.locks += guard.locks();
             }
-            finished = true;
-        });
-        while (meanwhile && ! finished.load())
-            meanwhile();
-        audio.join();
-        return counts;
-    }
+            finished = true; });
+    while (meanwhile && ! finished.load())
+        meanwhile();
+    audio.join();
+    return counts;
+}
 
-    juce::AudioProcessorParameter* parameterWithId (FervoProcessor& processor, const juce::String& id)
-    {
-        return processor.parameters.getParameter (id);
-    }
+juce::AudioProcessorParameter* parameterWithId (FervoProcessor& processor, const juce::String& id)
+{
+    return processor.parameters.getParameter (id);
+}
 } // namespace
 
 TEST (Realtime, TheSaturatorNeitherAllocatesNorLocksAtAnyRateOrBlockSize)
@@ -114,10 +113,14 @@ TEST (Realtime, TheSaturatorNeitherAllocatesNorLocksUnderAutomationPresetsAndSta
     };
     const Step steps[] {
         { "steady", [] {} },
-        { "bypass on", [&] { bypass->setValueNotifyingHost (1.0f); } },
-        { "bypass off", [&] { bypass->setValueNotifyingHost (0.0f); } },
-        { "reset", [&] { processor.reset(); } },
-        { "prepare again", [&] { processor.prepareToPlay (96000.0, 512); } },
+        { "bypass on", [&]
+          { bypass->setValueNotifyingHost (1.0f); } },
+        { "bypass off", [&]
+          { bypass->setValueNotifyingHost (0.0f); } },
+        { "reset", [&]
+          { processor.reset(); } },
+        { "prepare again", [&]
+          { processor.prepareToPlay (96000.0, 512); } },
     };
     for (const auto& step : steps)
     {

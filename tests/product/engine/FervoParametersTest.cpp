@@ -7,41 +7,41 @@ namespace fervo
 {
 namespace
 {
-    using test::Kind;
+using test::Kind;
 
-    const juce::RangedAudioParameter& parameterAt (FervoProcessor& processor, size_t index)
-    {
-        return dynamic_cast<const juce::RangedAudioParameter&> (*processor.getParameters()[(int) index]);
-    }
+const juce::RangedAudioParameter& parameterAt (FervoProcessor& processor, size_t index)
+{
+    return dynamic_cast<const juce::RangedAudioParameter&> (*processor.getParameters()[(int) index]);
+}
 
-    void expectKind (const juce::RangedAudioParameter& parameter, Kind kind)
+void expectKind (const juce::RangedAudioParameter& parameter, Kind kind)
+{
+    switch (kind)
     {
-        switch (kind)
-        {
-            case Kind::decibels:
-            case Kind::percent:
-            case Kind::frequency:
-                EXPECT_NE (dynamic_cast<const juce::AudioParameterFloat*> (&parameter), nullptr);
-                break;
-            case Kind::style:
-                ASSERT_NE (dynamic_cast<const juce::AudioParameterChoice*> (&parameter), nullptr);
-                EXPECT_EQ (dynamic_cast<const juce::AudioParameterChoice&> (parameter).choices,
-                           juce::StringArray ({ "Tube", "Tape", "Warm", "Clip", "Fold", "Rectify", "Crush" }));
-                break;
-            case Kind::quality:
-                ASSERT_NE (dynamic_cast<const juce::AudioParameterChoice*> (&parameter), nullptr);
-                EXPECT_EQ (dynamic_cast<const juce::AudioParameterChoice&> (parameter).choices,
-                           juce::StringArray ({ "Off", "2x", "4x", "8x", "16x" }));
-                break;
-            case Kind::toggle:
-                EXPECT_NE (dynamic_cast<const juce::AudioParameterBool*> (&parameter), nullptr);
-                break;
-            case Kind::integer:
-                ASSERT_NE (dynamic_cast<const juce::AudioParameterInt*> (&parameter), nullptr);
-                EXPECT_TRUE (parameter.isDiscrete());
-                break;
-        }
+        case Kind::decibels:
+        case Kind::percent:
+        case Kind::frequency:
+            EXPECT_NE (dynamic_cast<const juce::AudioParameterFloat*> (&parameter), nullptr);
+            break;
+        case Kind::style:
+            ASSERT_NE (dynamic_cast<const juce::AudioParameterChoice*> (&parameter), nullptr);
+            EXPECT_EQ (dynamic_cast<const juce::AudioParameterChoice&> (parameter).choices,
+                       juce::StringArray ({ "Tube", "Tape", "Warm", "Clip", "Fold", "Rectify", "Crush" }));
+            break;
+        case Kind::quality:
+            ASSERT_NE (dynamic_cast<const juce::AudioParameterChoice*> (&parameter), nullptr);
+            EXPECT_EQ (dynamic_cast<const juce::AudioParameterChoice&> (parameter).choices,
+                       juce::StringArray ({ "Off", "2x", "4x", "8x", "16x" }));
+            break;
+        case Kind::toggle:
+            EXPECT_NE (dynamic_cast<const juce::AudioParameterBool*> (&parameter), nullptr);
+            break;
+        case Kind::integer:
+            ASSERT_NE (dynamic_cast<const juce::AudioParameterInt*> (&parameter), nullptr);
+            EXPECT_TRUE (parameter.isDiscrete());
+            break;
     }
+}
 } // namespace
 
 TEST (FervoParameters, LayoutMatchesTheHostContract)

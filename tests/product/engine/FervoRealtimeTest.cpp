@@ -39,20 +39,45 @@ TEST (Realtime, ThePluginNeitherAllocatesNorLocks)
     };
     const Step steps[] {
         { "steady", [] {}, {} },
-        { "three bands", [&] { edit ("bands", 3.0f); }, {} },
-        { "crossover drag", [] {}, [&] (int block) { automate ("xover2", 400.0f + 40.0f * (float) block); } },
-        { "five bands", [&] { edit ("bands", 5.0f); }, {} },
-        { "styles", [] {}, [&] (int block) { automate ("style3", (float) (block % 7)); automate ("drive4", (float) (block % 36)); } },
-        { "Quality 16x", [&] { edit ("oversampling", 4.0f); }, {} },
-        { "crossover drag at 16x", [] {}, [&] (int block) { automate ("xover1", 30.0f + 5.0f * (float) block); } },
-        { "Quality Off", [&] { edit ("oversampling", 0.0f); }, {} },
-        { "solo", [&] { edit ("solo2", 1.0f); }, {} },
-        { "emphasis, sag and tone", [&] { edit ("emphasis2", 50.0f); edit ("sag2", 60.0f); edit ("tone2", -30.0f); }, {} },
-        { "two bands", [&] { edit ("bands", 2.0f); }, {} },
-        { "one band at 4x", [&] { edit ("bands", 1.0f); edit ("oversampling", 2.0f); }, {} },
-        { "reset", [&] { processor.reset(); }, {} },
-        { "bypass", [&] { parameter ("bypass").setValueNotifyingHost (1.0f); }, {} },
-        { "back from bypass with four bands", [&] { parameter ("bypass").setValueNotifyingHost (0.0f); edit ("bands", 4.0f); }, {} },
+        { "three bands", [&]
+          { edit ("bands", 3.0f); },
+          {} },
+        { "crossover drag", [] {}, [&] (int block)
+          { automate ("xover2", 400.0f + 40.0f * (float) block); } },
+        { "five bands", [&]
+          { edit ("bands", 5.0f); },
+          {} },
+        { "styles", [] {}, [&] (int block)
+          { automate ("style3", (float) (block % 7)); automate ("drive4", (float) (block % 36)); } },
+        { "Quality 16x", [&]
+          { edit ("oversampling", 4.0f); },
+          {} },
+        { "crossover drag at 16x", [] {}, [&] (int block)
+          { automate ("xover1", 30.0f + 5.0f * (float) block); } },
+        { "Quality Off", [&]
+          { edit ("oversampling", 0.0f); },
+          {} },
+        { "solo", [&]
+          { edit ("solo2", 1.0f); },
+          {} },
+        { "emphasis, sag and tone", [&]
+          { edit ("emphasis2", 50.0f); edit ("sag2", 60.0f); edit ("tone2", -30.0f); },
+          {} },
+        { "two bands", [&]
+          { edit ("bands", 2.0f); },
+          {} },
+        { "one band at 4x", [&]
+          { edit ("bands", 1.0f); edit ("oversampling", 2.0f); },
+          {} },
+        { "reset", [&]
+          { processor.reset(); },
+          {} },
+        { "bypass", [&]
+          { parameter ("bypass").setValueNotifyingHost (1.0f); },
+          {} },
+        { "back from bypass with four bands", [&]
+          { parameter ("bypass").setValueNotifyingHost (0.0f); edit ("bands", 4.0f); },
+          {} },
     };
 
     juce::AudioBuffer<float> buffer (2, blockSize);

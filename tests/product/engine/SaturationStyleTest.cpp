@@ -6,8 +6,8 @@ namespace fervo
 {
 namespace
 {
-    constexpr SaturationStyle smoothStyles[] { SaturationStyle::tube, SaturationStyle::tape, SaturationStyle::warm, SaturationStyle::clip, SaturationStyle::fold, SaturationStyle::rectify };
-    constexpr SaturationStyle secondOrderStyles[] { SaturationStyle::warm, SaturationStyle::clip, SaturationStyle::rectify };
+constexpr SaturationStyle smoothStyles[] { SaturationStyle::tube, SaturationStyle::tape, SaturationStyle::warm, SaturationStyle::clip, SaturationStyle::fold, SaturationStyle::rectify };
+constexpr SaturationStyle secondOrderStyles[] { SaturationStyle::warm, SaturationStyle::clip, SaturationStyle::rectify };
 } // namespace
 
 // Reference values from 30-digit numerical integration of each curve (F1 = F1(0) + integral of f,

@@ -7,17 +7,17 @@ namespace fervo
 {
 namespace
 {
-    constexpr double processingRate = 192000.0;
+constexpr double processingRate = 192000.0;
 
-    constexpr SaturationStyle allStyles[] { SaturationStyle::tube, SaturationStyle::tape, SaturationStyle::warm, SaturationStyle::clip, SaturationStyle::fold, SaturationStyle::rectify, SaturationStyle::crush };
+constexpr SaturationStyle allStyles[] { SaturationStyle::tube, SaturationStyle::tape, SaturationStyle::warm, SaturationStyle::clip, SaturationStyle::fold, SaturationStyle::rectify, SaturationStyle::crush };
 
-    StyleShaper prepared (bool oversampled, float driveDb)
-    {
-        StyleShaper shaper;
-        shaper.prepare (processingRate, oversampled);
-        shaper.setDrive (driveDb);
-        return shaper;
-    }
+StyleShaper prepared (bool oversampled, float driveDb)
+{
+    StyleShaper shaper;
+    shaper.prepare (processingRate, oversampled);
+    shaper.setDrive (driveDb);
+    return shaper;
+}
 } // namespace
 
 TEST (StyleShaper, SilenceStaysExactlySilentAtEveryBias)

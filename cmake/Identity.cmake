@@ -102,6 +102,7 @@ function(velor_sources)
         list(APPEND absolute "${path}")
     endforeach()
     target_sources(${VELOR_PRODUCT_TARGET} PRIVATE ${absolute})
+    get_target_property(warnings velor_warnings INTERFACE_COMPILE_OPTIONS)
     set_source_files_properties(${absolute} DIRECTORY "${PROJECT_SOURCE_DIR}"
-        PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wno-missing-field-initializers")
+        PROPERTIES COMPILE_OPTIONS "${warnings}")
 endfunction()

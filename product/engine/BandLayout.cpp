@@ -1,5 +1,7 @@
 #include "BandLayout.h"
 
+#include "framework/processor/Snapshot.h"
+
 namespace fervo
 {
 namespace
@@ -15,16 +17,10 @@ double topCrossover (double sampleRate) noexcept
     return std::min (0.45 * sampleRate, 20000.0);
 }
 
-/** One parameter write as a complete gesture; none when the value would not change. */
+/** One parameter write in its own units as a complete gesture; none when it would not change. */
 void write (juce::RangedAudioParameter& parameter, float value)
 {
-    const auto normalised = parameter.convertTo0to1 (value);
-    if (std::abs (normalised - parameter.getValue()) <= 1e-7f)
-        return;
-
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
-    parameter.endChangeGesture();
+    velor::setWithGesture (parameter, parameter.convertTo0to1 (value));
 }
 
 /** Holds the band count's gesture open for a whole edit. */
@@ -40,7 +36,7 @@ struct BandCountGesture
     void set (int count)
     {
         const auto normalised = parameter.convertTo0to1 ((float) count);
-        if (std::abs (normalised - parameter.getValue()) > 1e-7f)
+        if (std::abs (normalised - parameter.getValue()) >= velor::snapshotTolerance)
             parameter.setValueNotifyingHost (normalised);
     }
 

@@ -1,6 +1,7 @@
 #include "host/HostTestSupport.h"
 #include "product/engine/FervoProcessor.h"
 #include "support/MessagePump.h"
+#include "support/TestLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,7 @@ TEST_P (SettingsTest, SampleAccurateAutomationOfEveryParameter)
     plugin->releaseResources();
 }
 
+VELOR_TEST_LABELS (SettingsTest, ParameterChangesFromAnotherThreadWhileProcessing, "threads");
 TEST_P (SettingsTest, ParameterChangesFromAnotherThreadWhileProcessing)
 {
     const auto& setting = GetParam();
@@ -348,6 +350,7 @@ TEST_P (SettingsTest, HostBypassPassesTheInputThrough)
     plugin->releaseResources();
 }
 
+VELOR_TEST_LABELS (SettingsTest, RestoringStatesWhileProcessing, "threads");
 TEST_P (SettingsTest, RestoringStatesWhileProcessing)
 {
     const auto& setting = GetParam();
@@ -378,6 +381,7 @@ TEST_P (SettingsTest, RestoringStatesWhileProcessing)
 
 INSTANTIATE_TEST_SUITE_P (Conformance, SettingsTest, ::testing::ValuesIn (allSettings()), settingName);
 
+VELOR_TEST_LABELS (Conformance, EditorOpensAndClosesWhileProcessing, "threads");
 TEST (Conformance, EditorOpensAndClosesWhileProcessing)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())

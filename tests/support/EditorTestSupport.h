@@ -137,12 +137,6 @@ inline ToggleChip* findChip (juce::Component& root, const juce::String& title)
     return nullptr;
 }
 
-/** Where the tests leave their pictures: the build folder's "pictures". */
-inline juce::File pictureFile (const juce::String& name)
-{
-    return juce::File (VELOR_PICTURE_DIR).getChildFile (name);
-}
-
 /** Forces a skin for the life of the scope. */
 class ScopedSkin
 {

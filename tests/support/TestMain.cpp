@@ -1,3 +1,4 @@
+#include "support/TestLabels.h"
 #include "support/UserFolders.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 namespace
 {
@@ -22,6 +24,12 @@ private:
 
 int main (int argc, char** argv)
 {
+    if (argc == 2 && std::string_view (argv[1]) == "--velor_list_labels")
+    {
+        velor::test::printTestLabels();
+        return 0;
+    }
+
     const auto home = velor::test::UserFolders::redirect();
     if (home.empty() || ! velor::test::UserFolders::areRedirected())
     {

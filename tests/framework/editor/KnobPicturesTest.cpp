@@ -1,4 +1,5 @@
 #include "support/EditorTestSupport.h"
+#include "support/ReferencePictures.h"
 
 #include "framework/processor/Params.h"
 
@@ -43,8 +44,8 @@ TEST (KnobPictures, RestHoveredAndDraggedInEverySkin)
 
         for (const auto scale : { 1.0f, 2.0f })
         {
-            const auto file = test::pictureFile ("knob-" + juce::String (name) + "-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
-            EXPECT_TRUE (render::writePng (render::renderComponent (background, scale), file)) << file.getFullPathName();
+            const auto file = "knob-" + juce::String (name) + "-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png";
+            EXPECT_TRUE (test::matchesReferencePicture (render::renderComponent (background, scale), file));
         }
         dragged.mouseUp (test::mouseAt (dragged, down.translated (0.0f, 60.0f), {}, down));
     }

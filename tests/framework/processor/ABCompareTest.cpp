@@ -1,5 +1,6 @@
 #include "framework/processor/Snapshot.h"
 #include "support/ChangeCounter.h"
+#include "support/TestLabels.h"
 #include "support/TestProduct.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,7 @@ TEST (Undo, AGestureBeginWithoutItsEndStartsANewStep)
     EXPECT_EQ (countUndoSteps (product.undoManager), 2);
 }
 
+VELOR_TEST_LABELS (Undo, GesturesFromOtherThreadsAreIgnored, "threads");
 TEST (Undo, GesturesFromOtherThreadsAreIgnored)
 {
     TestProduct product;

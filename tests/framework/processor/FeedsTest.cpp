@@ -1,5 +1,6 @@
 #include "framework/processor/AnalyzerFifo.h"
 #include "framework/processor/LevelMeterSource.h"
+#include "support/TestLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,7 @@ TEST (LevelMeterSource, ChannelCountFollowsTheLastNonEmptyBlock)
     EXPECT_FLOAT_EQ (meter.take (1).peak, 0.2f) << "only the first two channels count";
 }
 
+VELOR_TEST_LABELS (LevelMeterSource, ConcurrentReadsLoseNothing, "threads");
 TEST (LevelMeterSource, ConcurrentReadsLoseNothing)
 {
     LevelMeterSource meter;

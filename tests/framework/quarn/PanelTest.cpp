@@ -1,4 +1,5 @@
 #include "support/EditorTestSupport.h"
+#include "support/ReferencePictures.h"
 
 #include "framework/quarn/Painters.h"
 #include "framework/quarn/Panel.h"
@@ -102,8 +103,8 @@ TEST (Panel, Pictures)
         Plate plate;
         plate.finish = finish;
         plate.setSize (605 + 64, 140 + 64);
-        const auto file = velor::test::pictureFile ("panel-" + juce::String (name) + "-200.png");
-        EXPECT_TRUE (velor::render::writePng (velor::render::renderComponent (plate, 2.0f), file)) << file.getFullPathName();
+        const auto file = "panel-" + juce::String (name) + "-200.png";
+        EXPECT_TRUE (velor::test::matchesReferencePicture (velor::render::renderComponent (plate, 2.0f), file));
     }
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/EditorTestSupport.h"
+#include "support/ReferencePictures.h"
 
 #include "framework/editor/Knob.h"
 #include "product/editor/FervoEditor.h"
@@ -45,10 +46,9 @@ TEST (FervoEditor, Pictures)
         {
             editor.setScale (scale);
             const auto percent = juce::String (juce::roundToInt (scale * 100.0f));
-            const auto file = velor::test::pictureFile ("editor-" + juce::String (name) + "-" + percent + ".png");
             const auto image = velor::render::renderComponent (editor, 1.0f);
             EXPECT_EQ (image.getWidth(), juce::roundToInt (960.0f * scale));
-            EXPECT_TRUE (velor::render::writePng (image, file)) << file.getFullPathName();
+            EXPECT_TRUE (velor::test::matchesReferencePicture (image, "editor-" + juce::String (name) + "-" + percent + ".png"));
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "product/engine/BandOversampler.h"
+#include "support/TestLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,7 @@ TEST (BandOversampler, OffPassesTheBlockItself)
     EXPECT_EQ (left, std::vector<float> (64, 0.25f));
 }
 
+VELOR_TEST_LABELS (BandOversampler, FilterSetIsSharedByInstancesPreparingAtOnce, "threads");
 TEST (BandOversampler, FilterSetIsSharedByInstancesPreparingAtOnce)
 {
     std::vector<const OversamplingFilterSet*> seen (4, nullptr);

@@ -3,6 +3,7 @@
 #include "product/engine/FervoProcessor.h"
 
 #include "support/RealtimeGuard.h"
+#include "support/TestLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ namespace fervo
 {
 using velor::test::RealtimeGuard;
 
+VELOR_TEST_LABELS (Realtime, BandProcessingNeitherAllocatesNorLocks, "threads");
 TEST (Realtime, BandProcessingNeitherAllocatesNorLocks)
 {
     constexpr int block = 512;

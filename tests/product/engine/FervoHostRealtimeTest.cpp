@@ -1,6 +1,7 @@
 #include "product/engine/FervoProcessor.h"
 
 #include "support/RealtimeGuard.h"
+#include "support/TestLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ juce::AudioProcessorParameter* parameterWithId (FervoProcessor& processor, const
 }
 } // namespace
 
+VELOR_TEST_LABELS (Realtime, TheSaturatorNeitherAllocatesNorLocksAtAnyRateOrBlockSize, "threads");
 TEST (Realtime, TheSaturatorNeitherAllocatesNorLocksAtAnyRateOrBlockSize)
 {
     FervoProcessor processor;
@@ -79,6 +81,7 @@ TEST (Realtime, TheSaturatorNeitherAllocatesNorLocksAtAnyRateOrBlockSize)
     }
 }
 
+VELOR_TEST_LABELS (Realtime, TheSaturatorNeitherAllocatesNorLocksUnderAutomationPresetsAndState, "threads");
 TEST (Realtime, TheSaturatorNeitherAllocatesNorLocksUnderAutomationPresetsAndState)
 {
     FervoProcessor processor;
@@ -140,6 +143,7 @@ TEST (Realtime, TheSaturatorNeitherAllocatesNorLocksUnderAutomationPresetsAndSta
     EXPECT_EQ (counts.locks, 0) << "restoring state";
 }
 
+VELOR_TEST_LABELS (Realtime, TheSaturatorNeitherAllocatesNorLocksInMono, "threads");
 TEST (Realtime, TheSaturatorNeitherAllocatesNorLocksInMono)
 {
     FervoProcessor processor;

@@ -1,6 +1,7 @@
 #include "product/engine/FervoProcessor.h"
 
 #include "support/RealtimeGuard.h"
+#include "support/TestLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace fervo
 {
 using velor::test::RealtimeGuard;
 
+VELOR_TEST_LABELS (Realtime, ThePluginNeitherAllocatesNorLocks, "threads");
 TEST (Realtime, ThePluginNeitherAllocatesNorLocks)
 {
     constexpr int blockSize = 512;

@@ -1,6 +1,6 @@
 #include "PressHandler.h"
 
-#include "framework/quarn/PressHandler.h"
+#include "framework/quarn/base/PressHandler.h"
 
 namespace velor
 {

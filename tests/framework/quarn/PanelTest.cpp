@@ -1,7 +1,7 @@
 #include "support/EditorTestSupport.h"
 
-#include "framework/quarn/Painters.h"
-#include "framework/quarn/Panel.h"
+#include "framework/quarn/base/Painters.h"
+#include "framework/quarn/base/Panel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/EditorTestSupport.h"
 
-#include "framework/editor/Knob.h"
+#include "framework/editor/controls/Knob.h"
 #include "product/editor/FervoEditor.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Panel.h"
 
-#include "framework/editor/VelorEditor.h"
+#include "framework/editor/window/VelorEditor.h"
 
 namespace quarn
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Animation.h"
 #include "WheelRules.h"
+#include "framework/editor/base/Animation.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
 #include "VelorEditor.h"
 
-#include "Fonts.h"
-#include "Painting.h"
-#include "PressHandler.h"
+#include "framework/editor/PressHandler.h"
+#include "framework/editor/base/Fonts.h"
+#include "framework/editor/base/Painting.h"
 
 #include <VelorResources.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FooterBar.h"
-#include "LookAndFeel.h"
-#include "Theme.h"
-#include "TimedCallback.h"
-#include "ToggleChip.h"
+#include "framework/editor/base/LookAndFeel.h"
+#include "framework/editor/base/Theme.h"
+#include "framework/editor/base/TimedCallback.h"
+#include "framework/editor/controls/FooterBar.h"
+#include "framework/editor/controls/ToggleChip.h"
 #include "framework/processor/VelorProcessor.h"
 
 #include <memory>

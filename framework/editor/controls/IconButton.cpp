@@ -1,8 +1,8 @@
 #include "IconButton.h"
 
-#include "Painting.h"
-#include "PressHandler.h"
-#include "Theme.h"
+#include "framework/editor/PressHandler.h"
+#include "framework/editor/base/Painting.h"
+#include "framework/editor/base/Theme.h"
 
 namespace velor
 {

@@ -1,9 +1,9 @@
 #include "ToggleChip.h"
 
-#include "Fonts.h"
-#include "Painting.h"
-#include "PressHandler.h"
-#include "Theme.h"
+#include "framework/editor/PressHandler.h"
+#include "framework/editor/base/Fonts.h"
+#include "framework/editor/base/Painting.h"
+#include "framework/editor/base/Theme.h"
 
 namespace velor
 {

@@ -1,10 +1,10 @@
 #include "Knob.h"
 
-#include "Fonts.h"
-#include "Painting.h"
-#include "Theme.h"
-#include "framework/quarn/Painters.h"
-#include "framework/quarn/ShadowCache.h"
+#include "framework/editor/base/Fonts.h"
+#include "framework/editor/base/Painting.h"
+#include "framework/editor/base/Theme.h"
+#include "framework/quarn/base/Painters.h"
+#include "framework/quarn/base/ShadowCache.h"
 
 namespace velor
 {

@@ -1,8 +1,8 @@
 #include "FooterBar.h"
 
-#include "Fonts.h"
-#include "Painting.h"
-#include "Theme.h"
+#include "framework/editor/base/Fonts.h"
+#include "framework/editor/base/Painting.h"
+#include "framework/editor/base/Theme.h"
 
 namespace velor
 {

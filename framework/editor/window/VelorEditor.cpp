@@ -89,19 +89,6 @@ juce::PropertiesFile& settingsFile()
     return file;
 }
 
-float stableRenderScale (juce::Graphics& g, juce::Component& component, float minScale, float maxScale)
-{
-    const auto clamped = juce::jlimit (minScale, maxScale, g.getInternalContext().getPhysicalPixelScaleFactor());
-    auto* editor = dynamic_cast<VelorEditor*> (&component);
-    if (editor == nullptr)
-        editor = component.findParentComponentOfClass<VelorEditor>();
-    if (editor == nullptr)
-        return clamped;
-    if (! editor->liveResize || editor->stableScale <= 0.0f)
-        editor->stableScale = clamped;
-    return juce::jlimit (minScale, maxScale, editor->stableScale);
-}
-
 void VelorEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds,
                                             const juce::Rectangle<int>& previous,
                                             const juce::Rectangle<int>& limits,

@@ -1,7 +1,7 @@
 #include "VelorEditor.h"
 
-#include "framework/editor/PressHandler.h"
 #include "framework/editor/base/Fonts.h"
+#include "framework/editor/base/HelpText.h"
 #include "framework/editor/base/Painting.h"
 
 #include <VelorResources.h>

@@ -1,6 +1,6 @@
 #include "support/EditorTestSupport.h"
 
-#include "framework/editor/PressHandler.h"
+#include "framework/editor/base/HelpText.h"
 #include "framework/editor/controls/FooterBar.h"
 
 #include <gtest/gtest.h>

@@ -1,27 +1,40 @@
 #include "Knob.h"
 
+#include "BlackKnobPainter.h"
+#include "InstrumentKnobPainter.h"
+#include "KnobTravel.h"
+#include "StudioKnobPainter.h"
 #include "framework/editor/base/Fonts.h"
-#include "framework/editor/base/Painting.h"
 #include "framework/editor/base/Theme.h"
-#include "framework/quarn/base/Painters.h"
-#include "framework/quarn/base/ShadowCache.h"
 
 namespace velor
 {
 namespace
 {
-constexpr float travel = 4.712389f;
-constexpr float travelStart = -2.3561945f;
-constexpr float wheelNotch = 0.234375f;
+// One notch of a Windows mouse wheel (WHEEL_DELTA = 120) reaches JUCE as 0.5 * 120 / 256 = 15 / 64:
+// one wheel step per notch, with smaller movements carried over until they add up to one.
+constexpr float wheelNotch = 15.0f / 64.0f;
 
 bool containsDigit (const juce::String& text)
 {
     return text.containsAnyOf ("0123456789");
 }
 
-juce::Point<float> along (juce::Point<float> centre, float angle, float distance)
+const KnobPainter& painterFor (Skin skin)
 {
-    return { centre.x + distance * std::sin (angle), centre.y - distance * std::cos (angle) };
+    static const InstrumentKnobPainter instrument;
+    static const StudioKnobPainter studio;
+    static const BlackKnobPainter black;
+    switch (skin)
+    {
+        case Skin::instrument:
+            return instrument;
+        case Skin::studio:
+            return studio;
+        case Skin::black:
+            break;
+    }
+    return black;
 }
 } // namespace
 
@@ -288,320 +301,38 @@ void Knob::updateLayout()
     }
 }
 
+KnobView Knob::describe() const
+{
+    KnobView view;
+    view.bounds = getLocalBounds();
+    view.dialArea = dialArea;
+    view.labelArea = labelArea;
+    view.valueArea = valueArea;
+    view.value = displayed.current;
+    view.angle = KnobTravel::angle (displayed.current);
+    view.arcStart = style == Style::fromCentre ? 0.5f : 0.0f;
+    view.hover = hover.current;
+    view.dragLight = dragLight.current;
+    view.label = label;
+    view.showValue = showValue;
+    view.textEntryOpen = textEntry != nullptr;
+    if (view.showValue && ! view.textEntryOpen)
+        view.valueText = currentText();
+    view.focused = hasKeyboardFocus (false);
+    view.enabled = isEnabled();
+    return view;
+}
+
 void Knob::paint (juce::Graphics& g)
 {
-    const auto angle = displayed.current * travel + travelStart;
-    {
-        const auto disabled = ! isEnabled();
-        if (disabled)
-            g.beginTransparencyLayer (0.4f);
-        switch (theme().skin)
-        {
-            case Skin::instrument:
-                paintInstrumentDial (g, angle);
-                break;
-            case Skin::studio:
-                paintStudioDial (g, angle);
-                break;
-            case Skin::black:
-                paintBlackDial (g);
-                break;
-        }
-        if (disabled)
-            g.endTransparencyLayer();
-    }
-
-    if (theme().skin == Skin::black)
-        paintBlackLabelAndValue (g);
-    else
-        paintLabelAndValue (g);
-}
-
-void Knob::paintInstrumentDial (juce::Graphics& g, float angle)
-{
-    const auto& t = theme();
-    const auto c = dialArea.getCentre();
-    const auto r = dialArea.getWidth() / 2.0f;
-    if (r <= 0.0f)
-        return;
-
-    const auto origin = style == Style::fromCentre ? 0.5f : 0.0f;
-    const auto arcLow = juce::jmin (origin, displayed.current), arcHigh = juce::jmax (origin, displayed.current);
-    const auto lit = juce::jmax (hover.current, dragLight.current);
-    for (int i = 0; i <= 10; ++i)
-    {
-        const auto p = (float) i * 0.1f;
-        const auto major = i == 0 || i == 5 || i == 10;
-        const auto size = major ? juce::jmax (3.4f, 0.068f * r) : juce::jmax (2.6f, 0.05f * r);
-        const auto outside = juce::jmax (0.0f, arcLow - p, p - arcHigh);
-        const auto closeness = juce::jlimit (0.0f, 1.0f, 1.0f - outside / 0.05f);
-        const auto colour = t.textGhost.interpolatedWith (t.textDim, 0.18f + 0.22f * lit).interpolatedWith (t.text, closeness);
-        g.setColour (colour);
-        g.fillEllipse (juce::Rectangle<float> (size, size).withCentre (along (c, p * travel + travelStart, r - size / 2.0f - 0.5f)));
-    }
-
-    const auto R = 0.75f * r;
-    const auto body = t.text.brighter (0.03f).interpolatedWith (t.textDim, 0.08f * hover.current);
-    const auto o = (0.3f * hover.current + 1.0f - 0.45f * dragLight.current) * juce::jmax (1.5f, 0.06f * R);
-    const auto circle = juce::Rectangle<float> (2.0f * R, 2.0f * R).withCentre (c);
-
-    g.setColour (juce::Colours::black.withAlpha (0.07f));
-    g.fillEllipse (c.x - R - 1.5f, c.y - R - 1.5f + 1.8f * o, 2.0f * R + 3.0f, 2.0f * R + 3.0f);
-    g.setColour (juce::Colours::black.withAlpha (0.17f));
-    g.fillEllipse (circle.translated (0.0f, o));
-    g.setGradientFill (juce::ColourGradient (body.interpolatedWith (juce::Colours::white, 0.07f), 0.0f, circle.getY(), body.darker (0.08f), 0.0f, circle.getBottom(), false));
-    g.fillEllipse (circle);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.16f), 0.0f, circle.getY(), juce::Colours::transparentWhite, 0.0f, c.y, false));
-    g.drawEllipse (circle.reduced (0.75f), 1.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, 0.0f, c.y, juce::Colours::black.withAlpha (0.22f), 0.0f, circle.getBottom(), false));
-    g.drawEllipse (circle.reduced (0.5f), 1.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.08f));
-    g.drawEllipse (circle.reduced (0.15f * R), 1.0f);
-
-    const auto pointerWidth = juce::jmax (2.5f, 0.095f * R);
-    g.setColour (t.panelRaised);
-    juce::Path pointer;
-    pointer.startNewSubPath (along (c, angle, 0.3f * R));
-    pointer.lineTo (along (c, angle, R - 0.85f * pointerWidth));
-    g.strokePath (pointer, juce::PathStrokeType (pointerWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-
-    if (hasKeyboardFocus (false))
-    {
-        g.setColour (t.text);
-        g.drawEllipse (circle.expanded (4.5f), 2.0f);
-    }
-}
-
-void Knob::paintStudioDial (juce::Graphics& g, float angle)
-{
-    const auto& t = theme();
-    const auto c = dialArea.getCentre();
-    const auto r = dialArea.getWidth() / 2.0f;
-    if (r <= 0.0f)
-        return;
-
-    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.55f), c.x, c.y + 0.12f * r, juce::Colours::transparentBlack, c.x, c.y + 1.05f * r, true));
-    g.fillEllipse (juce::Rectangle<float> (2.2f * r, 2.2f * r).withCentre (c.translated (0.0f, 0.1f * r)));
-
-    const auto trackWidth = juce::jmax (2.5f, 0.095f * r);
-    const auto arcRadius = 0.86f * r;
-    const juce::PathStrokeType stroke (trackWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    juce::Path track;
-    track.addCentredArc (c.x, c.y, arcRadius, arcRadius, 0.0f, travelStart, travelStart + travel, true);
-    g.setColour (juce::Colours::white.withAlpha (0.06f + 0.03f * hover.current));
-    g.strokePath (track, stroke);
-
-    const auto originAngle = style == Style::fromCentre ? 0.0f : travelStart;
-    if (std::abs (angle - originAngle) > 0.001f)
-    {
-        juce::Path arc;
-        arc.addCentredArc (c.x, c.y, arcRadius, arcRadius, 0.0f, juce::jmin (originAngle, angle), juce::jmax (originAngle, angle), true);
-        const juce::ColourGradient gradient (t.accent.secondary, c.x - r, c.y + r, t.accent.primary, c.x + r, c.y - r, false);
-        const auto glow = (0.1f + 0.1f * hover.current + 0.15f * dragLight.current);
-        for (int n = 3; n >= 1; --n)
-        {
-            g.setGradientFill (gradient);
-            g.setOpacity (glow / (float) n);
-            g.strokePath (arc, juce::PathStrokeType ((0.9f * (float) n + 1.0f) * trackWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        }
-        g.setGradientFill (gradient);
-        g.setOpacity (1.0f);
-        g.strokePath (arc, stroke);
-    }
-
-    const auto C = 0.64f * r;
-    const auto cap = juce::Rectangle<float> (2.0f * C, 2.0f * C).withCentre (c);
-    g.setGradientFill (juce::ColourGradient (t.controlHover.brighter (0.05f + 0.1f * hover.current), 0.0f, cap.getY(), t.bgTop, 0.0f, cap.getBottom(), false));
-    g.fillEllipse (cap);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.16f), 0.0f, cap.getY(), juce::Colours::transparentWhite, 0.0f, c.y, false));
-    g.drawEllipse (cap.reduced (0.5f), 1.0f);
-
-    g.setColour (t.text.withAlpha (0.92f));
-    g.drawLine ({ along (c, angle, 0.38f * C), along (c, angle, 0.82f * C) }, juce::jmax (2.0f, 0.07f * r));
-
-    const auto dot = along (c, angle, arcRadius);
-    g.setColour (t.accent.primary.withAlpha (0.25f + 0.25f * dragLight.current));
-    g.fillEllipse (juce::Rectangle<float> (2.48f * trackWidth, 2.48f * trackWidth).withCentre (dot));
-    g.setColour (juce::Colours::white.withAlpha (0.95f));
-    g.fillEllipse (juce::Rectangle<float> (1.24f * trackWidth, 1.24f * trackWidth).withCentre (dot));
-
-    if (hasKeyboardFocus (false))
-    {
-        g.setColour (t.accent.primary.withAlpha (0.8f));
-        g.drawEllipse (cap.expanded (4.0f), 1.5f);
-    }
-}
-
-void Knob::paintBlackDial (juce::Graphics& g)
-{
-    if (dialArea.getWidth() <= 0.0f)
-        return;
-
-    const auto s = juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.5f);
-    const auto snap = [s] (float v)
-    { return std::round (s * v) / s; };
-    const auto cx = snap (dialArea.getCentreX());
-    const auto cy = snap (dialArea.getCentreY() - 1.0f);
-    const auto R = juce::jmax (std::round (s * dialArea.getWidth() / 2.0f / 1.45f), 1.0f) / s;
-    const auto v = juce::jlimit (0.0f, 1.0f, displayed.current);
-    const auto a = juce::degreesToRadians (270.0f * v - 135.0f);
-    const auto sinA = std::sin (a), cosA = std::cos (a);
-    const auto h = juce::jmax (0.16f * R, 3.0f);
-    const auto B = 0.36f * R;
-    const auto hv = hover.current;
-
-    for (int i = 0; i <= 10; ++i)
-    {
-        const auto major = i == 0 || i == 5 || i == 10;
-        const auto size = major ? 3.6f : 2.2f;
-        const auto angle = juce::degreesToRadians ((float) i * 27.0f - 135.0f);
-        g.setColour (juce::Colour (0xFFEEEEF2).withAlpha (major ? 0.85f : 0.38f));
-        g.fillEllipse (juce::Rectangle<float> (size, size).withCentre (along ({ cx, cy + h / 2.0f }, angle, 1.37f * R)));
-    }
-
-    juce::Path castShadow;
-    castShadow.addEllipse (juce::Rectangle<float> (2.1f * R, 1.9f * R).withCentre ({ cx + 0.22f * R, cy + 0.42f * R + h }));
-    quarn::drawShadow (g, castShadow, juce::Colours::black.withAlpha (0.7f), juce::jmax (2, juce::roundToInt (0.4f * R)), {}, "knob");
-
-    g.setColour (juce::Colours::black.withAlpha (0.22f));
-    g.fillEllipse (cx - R - 1.4f, cy - R + h - 0.6f, 2.0f * R + 3.6f, 2.0f * R + 3.6f);
-    g.setColour (juce::Colours::black.withAlpha (0.32f));
-    g.fillEllipse (cx - R - 0.6f, cy - R + h - 0.1f, 2.0f * R + 2.0f, 2.0f * R + 2.0f);
-    g.setColour (juce::Colours::black.withAlpha (0.55f));
-    g.fillEllipse (cx - R, cy - R + h + 0.3f, 2.0f * R + 0.6f, 2.0f * R + 0.6f);
-
-    const auto base = juce::Rectangle<float> (2.0f * R, 2.0f * R).withCentre ({ cx, cy + h });
-    juce::ColourGradient side (juce::Colour (0xFFD8D8DC), cx - R, 0.0f, juce::Colour (0xFF3E3E44), cx + R, 0.0f, false);
-    side.addColour (0.3, juce::Colour (0xFFA4A4AA));
-    side.addColour (0.75, juce::Colour (0xFF5E5E64));
-    g.setGradientFill (side);
-    g.fillEllipse (base);
-    g.fillRect (cx - R, cy, 2.0f * R, h);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, 0.0f, cy, juce::Colour (10, 10, 14).withAlpha (0.45f), 0.0f, cy + h + R, false));
-    g.fillEllipse (base);
-
-    const auto faceBounds = juce::Rectangle<float> (2.0f * R, 2.0f * R).withCentre ({ cx, cy });
-    juce::Path face;
-    face.addEllipse (faceBounds);
-    {
-        const juce::Point<float> centre (cx - 0.35f * R, cy - 0.4f * R);
-        juce::ColourGradient gradient (juce::Colour (0xFFFBFBFC), centre, juce::Colour (0xFFC2C2C8), centre.translated (centre.getDistanceFrom ({ cx + 0.7f * R, cy + 0.7f * R }), 0.0f), true);
-        gradient.addColour (0.6, juce::Colour (0xFFE4E4E8));
-        g.setGradientFill (gradient);
-        g.fillPath (face);
-    }
-
-    const juce::Point<float> across (cosA, sinA);
-    juce::Path bar;
-    bar.addRectangle (-B, -2.0f * R, 2.0f * B, 4.0f * R);
-    bar.applyTransform (juce::AffineTransform::rotation (a).translated (cx, cy));
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (face);
-        for (const auto sigma : { 1.0f, -1.0f })
-        {
-            const juce::Point<float> from (cx + sigma * B * across.x, cy + sigma * B * across.y);
-            const juce::Point<float> to (cx + 0.5f * sigma * R * across.x, cy + 0.5f * sigma * R * across.y);
-            g.setGradientFill (juce::ColourGradient (juce::Colour (54, 54, 64).withAlpha (0.28f), from, juce::Colour (44, 44, 54).withAlpha (0.0f), to, false));
-            g.fillRect (faceBounds);
-        }
-        g.setColour (juce::Colour (36, 36, 44).withAlpha (0.45f));
-        g.fillPath (bar, juce::AffineTransform::translation (1.2f, 2.0f));
-
-        g.reduceClipRegion (bar);
-        {
-            const juce::Point<float> centre (cx - 0.4f * R, cy - 0.45f * R);
-            juce::ColourGradient sheen (juce::Colours::white, centre, juce::Colour (0xFFC6C6CC), centre.translated (centre.getDistanceFrom ({ cx + 0.8f * R, cy + 0.8f * R }), 0.0f), true);
-            sheen.addColour (0.45, juce::Colour (0xFFF1F1F4));
-            g.setGradientFill (sheen);
-            g.fillRect (faceBounds);
-        }
-        {
-            juce::ColourGradient brushed (juce::Colours::transparentWhite, cx - R, cy - R, juce::Colours::transparentWhite, cx + R, cy + R, false);
-            brushed.addColour (0.35, juce::Colour (0xFFD9D9DF).withAlpha (0.3f));
-            brushed.addColour (0.55, juce::Colours::transparentWhite);
-            brushed.addColour (0.8, juce::Colour (0xFFD2D4DA).withAlpha (0.26f));
-            g.setGradientFill (brushed);
-            g.fillRect (faceBounds);
-        }
-        {
-            const juce::Point<float> centre (cx - 0.3f * R, cy - 0.4f * R);
-            g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.95f), centre, juce::Colours::transparentWhite, centre.translated (0.55f * R, 0.0f), true));
-            g.fillRect (faceBounds);
-        }
-    }
-
-    const auto L = std::sqrt (juce::jmax (R * R - B * B, 0.0f));
-    g.setColour (juce::Colours::white.withAlpha (0.7f));
-    for (const auto sigma : { 1.0f, -1.0f })
-    {
-        const juce::Point<float> q (cx + sigma * B * cosA, cy + sigma * B * sinA);
-        g.drawLine (q.x + L * sinA, q.y - L * cosA, q.x - L * sinA, q.y + L * cosA, 1.0f);
-    }
-
-    g.setColour (juce::Colour (40, 40, 48).withAlpha (0.45f + 0.15f * hv));
-    g.drawEllipse (cx - R + 0.5f, cy - R + 0.5f, juce::jmax (0.0f, 2.0f * R - 1.0f), juce::jmax (0.0f, 2.0f * R - 1.0f), 1.0f);
-
-    const auto w = juce::jmax (0.11f * R, 2.4f);
-    const juce::Point<float> centre (cx, cy);
-    juce::Path pointer;
-    pointer.startNewSubPath (along (centre, a, 0.14f * R));
-    pointer.lineTo (along (centre, a, R - 2.6f));
-    g.setColour (juce::Colour (20, 20, 26).withAlpha (0.25f));
-    g.strokePath (pointer, juce::PathStrokeType (w + 1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    g.setColour (juce::Colour (0xFF0C0C0E));
-    g.strokePath (pointer, juce::PathStrokeType (w, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    const auto shift = -across * (0.5f * w + 0.9f);
-    g.setColour (juce::Colours::white.withAlpha (0.6f));
-    g.drawLine ({ along (centre, a, 0.16f * R) + shift, along (centre, a, R - 3.6f) + shift }, 0.7f);
-
-    if (hasKeyboardFocus (false))
-    {
-        const auto rPrime = dialArea.getWidth() / 2.0f / 1.45f;
-        g.setColour (juce::Colour (0xFFEEEEF1).withAlpha (0.7f));
-        g.drawEllipse (juce::Rectangle<float> (2.0f * rPrime + 7.0f, 2.0f * rPrime + 7.0f).withCentre ({ dialArea.getCentreX(), dialArea.getCentreY() - 1.0f }), 1.2f);
-    }
-}
-
-void Knob::paintLabelAndValue (juce::Graphics& g)
-{
-    const auto& t = theme();
-    const auto instrument = t.skin == Skin::instrument;
-    const auto enabled = isEnabled();
-
-    g.setFont (skinFont (instrument ? 12.5f : 12.0f, 1));
-    g.setColour (enabled ? t.textDim.interpolatedWith (t.text, juce::jmax (hover.current, dragLight.current) * 0.5f) : t.textFaint);
-    drawFittedText (g, labelCase (label), labelArea.toFloat(), juce::Justification::centred, 1, 0.75f);
-
-    if (showValue && textEntry == nullptr)
-    {
-        g.setFont (valueFont (instrument ? 13.5f : 13.0f, 2));
-        g.setColour (enabled ? t.text : t.textFaint);
-        drawFittedText (g, currentText(), valueArea.toFloat(), juce::Justification::centred, 1, 0.8f);
-    }
-}
-
-void Knob::paintBlackLabelAndValue (juce::Graphics& g)
-{
-    const auto enabled = isEnabled();
-    quarn::drawEngravedLabel (g, label, labelArea.toFloat().getCentreX(), (float) labelArea.getBottom() - 4.0f, 11.5f, enabled ? 0.92f : 0.5f, (float) getWidth() - 10.0f);
-
-    if (! showValue)
-        return;
-
-    quarn::drawWell (g, valueArea.toFloat(), quarn::Finish::Black);
-    if (textEntry != nullptr)
-        return;
-
-    auto number = currentText();
-    juce::String unit;
-    const auto space = number.indexOfChar (' ');
-    if (space >= 0 && ! containsDigit (number.substring (space + 1)))
-    {
-        unit = number.substring (space + 1);
-        number = number.substring (0, space);
-    }
-    quarn::drawReadout (g, valueArea.toFloat(), number, 13.0f, unit, enabled ? 1.0f : 0.5f, false, juce::Colour (0xFFF4F4F7));
+    const auto view = describe();
+    const auto& painter = painterFor (theme().skin);
+    if (! view.enabled)
+        g.beginTransparencyLayer (0.4f);
+    painter.paintDial (g, view);
+    if (! view.enabled)
+        g.endTransparencyLayer();
+    painter.paintText (g, view);
 }
 
 void Knob::mouseEnter (const juce::MouseEvent&)

@@ -1,6 +1,6 @@
 #include "FervoEditor.h"
 
-#include "framework/editor/PressHandler.h"
+#include "framework/editor/base/HelpText.h"
 
 namespace fervo
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/editor/Knob.h"
-#include "framework/editor/VelorEditor.h"
+#include "framework/editor/controls/Knob.h"
+#include "framework/editor/window/VelorEditor.h"
 #include "product/engine/FervoProcessor.h"
 
 namespace fervo

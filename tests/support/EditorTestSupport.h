@@ -2,11 +2,11 @@
 
 #include "BareXServer.h"
 #include "TestProduct.h"
-#include "framework/editor/Animation.h"
-#include "framework/editor/Knob.h"
-#include "framework/editor/ToggleChip.h"
-#include "framework/editor/VelorEditor.h"
-#include "framework/quarn/Panel.h"
+#include "framework/editor/base/Animation.h"
+#include "framework/editor/controls/Knob.h"
+#include "framework/editor/controls/ToggleChip.h"
+#include "framework/editor/window/VelorEditor.h"
+#include "framework/quarn/base/Panel.h"
 #include "pictures/ComponentRenderer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

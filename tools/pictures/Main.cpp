@@ -1,8 +1,8 @@
 #include "ComponentRenderer.h"
-#include "framework/editor/Fonts.h"
-#include "framework/editor/VelorEditor.h"
-#include "framework/quarn/Finish.h"
-#include "framework/quarn/Painters.h"
+#include "framework/editor/base/Fonts.h"
+#include "framework/editor/window/VelorEditor.h"
+#include "framework/quarn/base/Finish.h"
+#include "framework/quarn/base/Painters.h"
 #include "product/engine/FervoProcessor.h"
 
 #include <iostream>

@@ -1,7 +1,7 @@
 #include "support/EditorTestSupport.h"
 
-#include "framework/editor/IconButton.h"
-#include "framework/editor/ToggleChip.h"
+#include "framework/editor/controls/IconButton.h"
+#include "framework/editor/controls/ToggleChip.h"
 
 #include <gtest/gtest.h>
 

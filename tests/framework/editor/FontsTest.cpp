@@ -1,5 +1,5 @@
-#include "framework/editor/Fonts.h"
-#include "framework/editor/Theme.h"
+#include "framework/editor/base/Fonts.h"
+#include "framework/editor/base/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/EditorTestSupport.h"
 
-#include "framework/editor/FooterBar.h"
-#include "framework/editor/PressHandler.h"
+#include "framework/editor/base/HelpText.h"
+#include "framework/editor/controls/FooterBar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/EditorTestSupport.h"
 #include "support/MessagePump.h"
 
-#include "framework/quarn/ShadowCache.h"
+#include "framework/quarn/base/ShadowCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "support/EditorTestSupport.h"
 #include "support/MessagePump.h"
 
-#include "framework/editor/Knob.h"
-#include "framework/editor/Theme.h"
+#include "framework/editor/base/Theme.h"
+#include "framework/editor/controls/Knob.h"
 #include "framework/processor/Params.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "framework/editor/Painting.h"
-#include "framework/editor/Fonts.h"
-#include "framework/editor/Theme.h"
+#include "framework/editor/base/Painting.h"
+#include "framework/editor/base/Fonts.h"
+#include "framework/editor/base/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "framework/editor/Theme.h"
-#include "framework/editor/LookAndFeel.h"
+#include "framework/editor/base/Theme.h"
+#include "framework/editor/base/LookAndFeel.h"
 
 #include <gtest/gtest.h>
 

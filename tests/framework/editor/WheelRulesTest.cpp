@@ -1,4 +1,4 @@
-#include "framework/editor/WheelRules.h"
+#include "framework/editor/controls/WheelRules.h"
 #include "framework/processor/Params.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "framework/quarn/Finish.h"
+#include "framework/quarn/base/Finish.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "support/EditorTestSupport.h"
 #include "support/ReferencePictures.h"
 
-#include "framework/quarn/Painters.h"
-#include "framework/quarn/Panel.h"
+#include "framework/quarn/base/Painters.h"
+#include "framework/quarn/base/Panel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/quarn/ShadowCache.h"
+#include "framework/quarn/base/ShadowCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/EditorTestSupport.h"
 #include "support/ReferencePictures.h"
 
-#include "framework/editor/Knob.h"
+#include "framework/editor/controls/Knob.h"
 #include "product/editor/FervoEditor.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "Painters.h"
 
 #include "ShadowCache.h"
-#include "framework/editor/Fonts.h"
-#include "framework/editor/Painting.h"
-#include "framework/editor/Theme.h"
+#include "framework/editor/base/Fonts.h"
+#include "framework/editor/base/Painting.h"
+#include "framework/editor/base/Theme.h"
 
 namespace quarn
 {

@@ -1,8 +1,9 @@
 #include "FooterBar.h"
 
-#include "Fonts.h"
-#include "Painting.h"
-#include "Theme.h"
+#include "framework/editor/base/Fonts.h"
+#include "framework/editor/base/HelpText.h"
+#include "framework/editor/base/Painting.h"
+#include "framework/editor/base/Theme.h"
 
 namespace velor
 {
@@ -26,15 +27,7 @@ void FooterBar::addChip (juce::Component& component, int width)
 
 void FooterBar::showHelpFor (juce::Component* component)
 {
-    juce::String text;
-    for (auto* c = component; c != nullptr; c = c->getParentComponent())
-    {
-        if (const auto* help = c->getProperties().getVarPointer ("velorHelp"))
-        {
-            text = help->toString();
-            break;
-        }
-    }
+    const auto text = findHelp (component);
     if (text != helpText)
     {
         helpText = text;

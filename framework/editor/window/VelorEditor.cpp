@@ -1,8 +1,8 @@
 #include "VelorEditor.h"
 
-#include "Fonts.h"
-#include "Painting.h"
-#include "PressHandler.h"
+#include "framework/editor/base/Fonts.h"
+#include "framework/editor/base/HelpText.h"
+#include "framework/editor/base/Painting.h"
 
 #include <VelorResources.h>
 
@@ -87,19 +87,6 @@ juce::PropertiesFile& settingsFile()
         options.storageFormat = juce::PropertiesFile::storeAsXML;
         return options; }());
     return file;
-}
-
-float stableRenderScale (juce::Graphics& g, juce::Component& component, float minScale, float maxScale)
-{
-    const auto clamped = juce::jlimit (minScale, maxScale, g.getInternalContext().getPhysicalPixelScaleFactor());
-    auto* editor = dynamic_cast<VelorEditor*> (&component);
-    if (editor == nullptr)
-        editor = component.findParentComponentOfClass<VelorEditor>();
-    if (editor == nullptr)
-        return clamped;
-    if (! editor->liveResize || editor->stableScale <= 0.0f)
-        editor->stableScale = clamped;
-    return juce::jlimit (minScale, maxScale, editor->stableScale);
 }
 
 void VelorEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds,

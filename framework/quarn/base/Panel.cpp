@@ -1,6 +1,6 @@
 #include "Panel.h"
 
-#include "framework/editor/VelorEditor.h"
+#include "framework/editor/base/RenderScaleHolder.h"
 
 namespace quarn
 {

@@ -7,7 +7,8 @@
 namespace quarn
 {
 /** Exposes a control to screen readers with one role, press as its only action, and the state
-    the optional state function reports. */
+    the optional state function reports. The one press handler of the editor side: the framework's
+    buttons and chips and the kit's controls all use it. Message thread only. */
 class PressHandler : public juce::AccessibilityHandler
 {
 public:

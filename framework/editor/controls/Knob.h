@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Animation.h"
+#include "KnobView.h"
 #include "WheelRules.h"
+#include "framework/editor/base/Animation.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,8 +12,8 @@
 namespace velor
 {
 /** The framework's rotary control for one parameter: drag, fine drag, wheel, keys, reset, inline
-    text entry, a context menu with copy and paste, painting in the three skins and an accessible
-    value. Message thread only. */
+    text entry, a context menu with copy and paste, the layout of each skin and an accessible value.
+    Each skin's painter draws it from a KnobView. Message thread only. */
 class Knob : public juce::Component
 {
 public:
@@ -91,11 +92,8 @@ private:
     void endDrag();
     juce::String currentText() const;
 
-    void paintInstrumentDial (juce::Graphics&, float angle);
-    void paintStudioDial (juce::Graphics&, float angle);
-    void paintBlackDial (juce::Graphics&);
-    void paintLabelAndValue (juce::Graphics&);
-    void paintBlackLabelAndValue (juce::Graphics&);
+    /** What the skin's painter draws this frame. */
+    KnobView describe() const;
 
     juce::RangedAudioParameter& parameter;
     juce::ParameterAttachment attachment;

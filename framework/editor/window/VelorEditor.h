@@ -1,10 +1,11 @@
 #pragma once
 
-#include "FooterBar.h"
-#include "LookAndFeel.h"
-#include "Theme.h"
-#include "TimedCallback.h"
-#include "ToggleChip.h"
+#include "framework/editor/base/LookAndFeel.h"
+#include "framework/editor/base/RenderScaleHolder.h"
+#include "framework/editor/base/Theme.h"
+#include "framework/editor/base/TimedCallback.h"
+#include "framework/editor/controls/FooterBar.h"
+#include "framework/editor/controls/ToggleChip.h"
 #include "framework/processor/VelorProcessor.h"
 
 #include <memory>
@@ -25,16 +26,12 @@ extern ForcedSkin forcedSkin;
     "Kestlewood" of the user's application-data directory. */
 juce::PropertiesFile& settingsFile();
 
-/** The physical pixel scale of `g` clamped to [minScale, maxScale], frozen while the editor that
-    holds `component` is being resized live, so image caches are not rebuilt at every size. */
-float stableRenderScale (juce::Graphics& g, juce::Component& component, float minScale, float maxScale);
-
 /** The framework's base editor: a design canvas of the product's base size, scaled uniformly and
     letterboxed into the window, with the header strip at its top, the footer help line and the
     Bypass, Delta and Match chips at its bottom, free resizing at a fixed aspect ratio, the skins and
     the shared look-and-feel. A product editor derives from it, adds its components to `content`,
     implements layoutContent and calls finishSetup last. Message thread only. */
-class VelorEditor : public juce::AudioProcessorEditor
+class VelorEditor : public juce::AudioProcessorEditor, public RenderScaleHolder
 {
 public:
     VelorEditor (VelorProcessor& processor, const juce::String& title, Accent accent, int baseWidth, int baseHeight);
@@ -91,8 +88,6 @@ public:
     Content content;
 
 private:
-    friend float stableRenderScale (juce::Graphics&, juce::Component&, float, float);
-
     /** Keeps the aspect ratio only while the user drags the editor's own corner; host-driven sizes
         are bounded by the limits alone and corrected once the resize has ended. */
     class Constrainer : public juce::ComponentBoundsConstrainer
@@ -130,8 +125,6 @@ private:
     Constrainer constrainer;
     ToggleChip bypassChip, deltaChip, matchChip;
     TimedCallback matchTimer, resizeEndTimer, hostSyncTimer;
-    bool liveResize = false;
-    float stableScale = 0.0f;
     int lastWidth = 0, lastHeight = 0;
     int requestedWidth = 0, requestedHeight = 0;
     bool correctionPending = false;

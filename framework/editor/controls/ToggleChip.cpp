@@ -1,9 +1,9 @@
 #include "ToggleChip.h"
 
-#include "Fonts.h"
-#include "Painting.h"
-#include "PressHandler.h"
-#include "Theme.h"
+#include "framework/editor/base/Fonts.h"
+#include "framework/editor/base/Painting.h"
+#include "framework/editor/base/Theme.h"
+#include "framework/quarn/base/PressHandler.h"
 
 namespace velor
 {
@@ -212,7 +212,7 @@ void ToggleChip::paintKey (juce::Graphics& g, juce::Colour onColour)
 
 std::unique_ptr<juce::AccessibilityHandler> ToggleChip::createAccessibilityHandler()
 {
-    return pressHandler (
+    return std::make_unique<quarn::PressHandler> (
         *this, juce::AccessibilityRole::toggleButton, [this]
         { toggle(); },
         [this]

@@ -1,8 +1,9 @@
 #include "IconButton.h"
 
-#include "Painting.h"
-#include "PressHandler.h"
-#include "Theme.h"
+#include "framework/editor/base/HelpText.h"
+#include "framework/editor/base/Painting.h"
+#include "framework/editor/base/Theme.h"
+#include "framework/quarn/base/PressHandler.h"
 
 namespace velor
 {
@@ -92,9 +93,11 @@ void IconButton::enablementChanged()
 
 std::unique_ptr<juce::AccessibilityHandler> IconButton::createAccessibilityHandler()
 {
-    return pressHandler (*this, juce::AccessibilityRole::button, [this]
-                         {
+    auto press = [this]
+    {
         if (onClick && active)
-            onClick(); });
+            onClick();
+    };
+    return std::make_unique<quarn::PressHandler> (*this, juce::AccessibilityRole::button, std::move (press));
 }
 } // namespace velor

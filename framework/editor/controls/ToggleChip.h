@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Animation.h"
+#include "framework/editor/base/Animation.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

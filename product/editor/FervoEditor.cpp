@@ -48,4 +48,9 @@ void FervoEditor::layoutContent (juce::Rectangle<int> area)
     row.removeFromLeft (outputGap - gap);
     output.setBounds (row.removeFromLeft (knobWidth));
 }
+
+juce::AudioProcessorEditor* FervoProcessor::createEditor()
+{
+    return new FervoEditor (*this);
+}
 } // namespace fervo

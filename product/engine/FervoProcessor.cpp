@@ -1,7 +1,7 @@
 #include "FervoProcessor.h"
 
 #include "FervoFactoryPresets.h"
-#include "product/editor/FervoEditor.h"
+#include "framework/editor/base/Theme.h"
 
 namespace fervo
 {
@@ -34,11 +34,6 @@ FervoProcessor::FervoProcessor()
         crossoversAndSolos[(size_t) (numCrossovers + band)] = bandParameters[(size_t) band].solo;
 
     velor::forcedSkin = { true, velor::Skin::black };
-}
-
-juce::AudioProcessorEditor* FervoProcessor::createEditor()
-{
-    return new FervoEditor (*this);
 }
 
 std::array<BandParameters, maxBands> FervoProcessor::lookUpBandParameters() const

@@ -19,6 +19,7 @@ public:
     FervoProcessor();
 
     double getTailLengthSeconds() const override { return 0.25; }
+    /** A new FervoEditor. Defined beside the editor, so that the engine's files never include it. */
     juce::AudioProcessorEditor* createEditor() override;
 
     /** Band 0..4. */

@@ -2,9 +2,9 @@
 """Checks the project's #include graph: no file may reach a higher layer than its own, and no
 group of files may include each other in a circle.
 
-Usage: check_layers.py [REPO_ROOT]
+Usage: check_layers.py [REPO_ROOT [LAYERS_FILE]]
 
-The layers are declared in layers.txt beside this script. A header and its source file count as
+The layers are declared in layers.txt beside this script, or in LAYERS_FILE. A header and its source file count as
 one unit (Knob.h and Knob.cpp are "Knob"), so a circle is found even where it runs through a .cpp.
 Exits 1 and names every offending include or circle; prints one summary line when all is well.
 """
@@ -136,10 +136,10 @@ def find_circles(graph):
     return circles
 
 
-def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", ".."))
-    layers_file = os.path.join(os.path.dirname(os.path.abspath(__file__)), "layers.txt")
-    layers = read_layers(layers_file)
+def main(arguments):
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.abspath(arguments[0] if arguments else os.path.join(here, "..", ".."))
+    layers = read_layers(arguments[1] if len(arguments) > 1 else os.path.join(here, "layers.txt"))
     problems = []
     graph = {}
     layered = 0
@@ -150,7 +150,7 @@ def main():
         own_layer = layer_of(unit, layers)
         if source.startswith(("framework/", "product/")):
             if own_layer is None:
-                problems.append(f"{source}: belongs to no layer in tools/layers/layers.txt")
+                problems.append(f"{source}: belongs to no layer")
             else:
                 layered += 1
         with open(os.path.join(root, source), encoding="utf-8", errors="replace") as text:
@@ -179,4 +179,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -2,6 +2,8 @@
 
 namespace velor
 {
+ForcedSkin forcedSkin;
+
 namespace
 {
 Theme studioDefaults()

@@ -12,6 +12,16 @@ enum class Skin
     black = 2
 };
 
+/** A skin a product imposes on every window of the process; when set it wins over the user's
+    choice. Written once by the product's processor constructor. */
+struct ForcedSkin
+{
+    bool set = false;
+    Skin skin = Skin::instrument;
+};
+
+extern ForcedSkin forcedSkin;
+
 /** A product's four accent colours. */
 struct Accent
 {

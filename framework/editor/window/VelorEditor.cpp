@@ -8,8 +8,6 @@
 
 namespace velor
 {
-ForcedSkin forcedSkin;
-
 namespace
 {
 int liveEditors = 0;

@@ -12,16 +12,6 @@
 
 namespace velor
 {
-/** A skin a product imposes on every window of the process; when set it wins over the user's
-    choice. Written once by the product's processor constructor. */
-struct ForcedSkin
-{
-    bool set = false;
-    Skin skin = Skin::instrument;
-};
-
-extern ForcedSkin forcedSkin;
-
 /** The editor settings shared by every instance on the machine (the "skin" key), in the folder
     "Kestlewood" of the user's application-data directory. */
 juce::PropertiesFile& settingsFile();

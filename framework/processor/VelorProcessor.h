@@ -29,10 +29,10 @@ struct ProcessorOptions
     bool monoToStereo = false;
     /** The maker's folder name, required: it holds the user presets in the documents folder and
         the editor settings file in the application-data folder. */
-    juce::String vendor;
+    juce::String vendor {};
     /** Parameters that describe the listening situation rather than a sound: every preset load
         keeps their values and the edited marker ignores them. */
-    juce::StringArray keptParameterIds;
+    juce::StringArray keptParameterIds {};
 };
 
 /** The framework processor every product derives from. It owns the parameter tree, the undo

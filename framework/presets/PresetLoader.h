@@ -13,7 +13,7 @@ namespace velor
 /** Brings the library's presets into the parameters and tells whether the settings still match
     the preset they came from (the edited marker). Every load starts from the parameter defaults,
     is one undo transaction, and leaves the kept parameters (switches of the listening situation
-    the product names, such as auto gain) as they were; the edited marker ignores them too. The
+    that the product names) as they were; the edited marker ignores them too. The
     current preset's name is the state property "presetName" (absent means "Default"), so it
     travels with the host state. Message thread only. */
 class PresetLoader

@@ -10,7 +10,7 @@ VelorProcessor::VelorProcessor (ParameterList productParameters,
                                 Options options)
     : juce::AudioProcessor (makeBusesProperties (options))
     , parameters (*this, &undoManager, "VELOR_STATE", makeLayout (std::move (productParameters)))
-    , presetManager (parameters, productShortName, std::move (presets))
+    , presetManager (parameters, options.vendor, productShortName, std::move (presets), options.keptParameterIds)
     , abCompare (parameters)
     , bypassParameter (dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass")))
     , monoToStereo (options.monoToStereo)

@@ -19,13 +19,20 @@
 
 namespace velor
 {
-/** What a product asks of the framework's buses. */
+/** What a product asks of the framework: its buses, the maker's folder and the parameters that
+    preset loads leave alone. */
 struct ProcessorOptions
 {
     /** Adds a "Sidechain" input bus, stereo and disabled by default. */
     bool sidechainBus = false;
     /** Accepts a mono input on a stereo output and spreads it to both channels. */
     bool monoToStereo = false;
+    /** The maker's folder name, required: it holds the user presets in the documents folder and
+        the editor settings file in the application-data folder. */
+    juce::String vendor {};
+    /** Parameters that describe the listening situation rather than a sound: every preset load
+        keeps their values and the edited marker ignores them. */
+    juce::StringArray keptParameterIds {};
 };
 
 /** The framework processor every product derives from. It owns the parameter tree, the undo

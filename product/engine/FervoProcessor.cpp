@@ -14,7 +14,10 @@ ParameterType& FervoProcessor::parameter (const juce::String& id) const
 }
 
 FervoProcessor::FervoProcessor()
-    : velor::VelorProcessor (createParameters(), "Fervo", createFactoryPresets())
+    : velor::VelorProcessor (createParameters(),
+                             "Fervo",
+                             createFactoryPresets(),
+                             { .vendor = "Kestlewood", .keptParameterIds = { "autoGain", "levelMatch" } })
     , output (parameter<juce::AudioParameterFloat> ("output"))
     , autoGain (parameter<juce::AudioParameterBool> ("autoGain"))
     , oversampling (parameter<juce::AudioParameterChoice> ("oversampling"))

@@ -15,9 +15,13 @@ class TestProduct : public VelorProcessor
 {
 public:
     explicit TestProduct (Options options = {}, std::vector<FactoryPreset> factoryPresets = {})
-        : VelorProcessor (makeParameters(), "Test", std::move (factoryPresets), options)
+        : VelorProcessor (makeParameters(), "Test", std::move (factoryPresets), withMaker (std::move (options)))
     {
     }
+
+    /** The saturator's maker folder, so the test product's presets and settings lie where a
+        product's do. */
+    static constexpr const char* vendor = "Kestlewood";
 
     /** What getEngineLatency() answers; negative means "cannot tell". */
     std::atomic<int> engineLatency { 0 };
@@ -98,6 +102,14 @@ protected:
     void upgradeState (juce::ValueTree&, int fromVersion) override { upgradedFrom.push_back (fromVersion); }
 
 private:
+    /** The maker folder and the kept parameters of the saturator, whatever else the test asks for. */
+    static Options withMaker (Options options)
+    {
+        options.vendor = vendor;
+        options.keptParameterIds = { "autoGain", "levelMatch" };
+        return options;
+    }
+
     /** The gain the engine applies, then one parameter of each other kind for the state and
         preset tests. */
     static ParameterList makeParameters()

@@ -6,6 +6,10 @@
 
 #include <VelorResources.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 namespace velor
 {
 namespace
@@ -73,18 +77,24 @@ float clampScale (float scale)
 }
 } // namespace
 
-juce::PropertiesFile& settingsFile()
+juce::PropertiesFile& settingsFile (const juce::String& vendor)
 {
-    static juce::PropertiesFile file ([]
-                                      {
+    static std::mutex lock;
+    static std::map<juce::String, std::unique_ptr<juce::PropertiesFile>> files;
+
+    const std::scoped_lock scope (lock);
+    auto& file = files[vendor];
+    if (file == nullptr)
+    {
         juce::PropertiesFile::Options options;
         options.applicationName = "settings";
         options.filenameSuffix = ".xml";
-        options.folderName = "Kestlewood";
+        options.folderName = vendor;
         options.osxLibrarySubFolder = "Application Support";
         options.storageFormat = juce::PropertiesFile::storeAsXML;
-        return options; }());
-    return file;
+        file = std::make_unique<juce::PropertiesFile> (options);
+    }
+    return *file;
 }
 
 void VelorEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds,
@@ -225,7 +235,7 @@ VelorEditor::VelorEditor (VelorProcessor& processorToUse, const juce::String& ti
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
     auto skinAccent = accent;
-    applySkin (resolveSkin(), skinAccent);
+    applySkin (resolveSkin (processor.presetManager.getVendor()), skinAccent);
     applyThemeToLookAndFeel (*lookAndFeel);
     setLookAndFeel (lookAndFeel.get());
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
@@ -275,11 +285,11 @@ VelorEditor::~VelorEditor()
     hostSyncTimer.stopTimer();
 }
 
-Skin VelorEditor::resolveSkin()
+Skin VelorEditor::resolveSkin (const juce::String& vendor)
 {
     if (forcedSkin.set)
         return forcedSkin.skin;
-    return settingsFile().getValue ("skin", "instrument") == "dark" ? Skin::studio : Skin::instrument;
+    return settingsFile (vendor).getValue ("skin", "instrument") == "dark" ? Skin::studio : Skin::instrument;
 }
 
 void VelorEditor::finishSetup()
@@ -310,12 +320,13 @@ void VelorEditor::setScale (float scale)
 
 void VelorEditor::setSkin (Skin skin)
 {
-    auto& settings = settingsFile();
+    const auto& vendor = processor.presetManager.getVendor();
+    auto& settings = settingsFile (vendor);
     settings.setValue ("skin", skin == Skin::studio ? "dark" : "instrument");
     settings.saveIfNeeded();
 
     auto skinAccent = accent;
-    applySkin (resolveSkin(), skinAccent);
+    applySkin (resolveSkin (vendor), skinAccent);
     applyThemeToLookAndFeel (*lookAndFeel);
     content.resized();
     sendLookAndFeelChange();

@@ -12,9 +12,11 @@
 
 namespace velor
 {
-/** The editor settings shared by every instance on the machine (the "skin" key), in the folder
-    "Kestlewood" of the user's application-data directory. */
-juce::PropertiesFile& settingsFile();
+/** The editor settings shared by every instance on the machine (the "skin" key), in the maker's
+    folder `vendor` of the user's application-data directory: one file per folder for the whole
+    process, made on first use. Any thread may look it up; the editor uses it on the message
+    thread. */
+juce::PropertiesFile& settingsFile (const juce::String& vendor);
 
 /** The framework's base editor: a design canvas of the product's base size, scaled uniformly and
     letterboxed into the window, with the header strip at its top, the footer help line and the
@@ -34,8 +36,8 @@ public:
     void setScale (float scale);
     /** Stores the user's skin choice and repaints every part in it (unless a skin is forced). */
     void setSkin (Skin skin);
-    /** The skin the settings and a forced skin resolve to. */
-    static Skin resolveSkin();
+    /** The skin the maker's settings file and a forced skin resolve to. */
+    static Skin resolveSkin (const juce::String& vendor);
 
     /** Refreshes the Match chip's state and text from the processor. */
     void updateMatchChip();

@@ -140,33 +140,34 @@ TEST (VelorEditor, DeltaChipDrivesDeltaListening)
 TEST (VelorEditor, SkinComesFromTheSettingsUnlessForced)
 {
     const auto saved = forcedSkin;
+    auto& settings = settingsFile (test::TestProduct::vendor);
     forcedSkin = {};
-    settingsFile().removeValue ("skin");
-    EXPECT_EQ (VelorEditor::resolveSkin(), Skin::instrument);
+    settings.removeValue ("skin");
+    EXPECT_EQ (VelorEditor::resolveSkin (test::TestProduct::vendor), Skin::instrument);
 
     {
         test::TestProduct product;
         test::TestEditor editor (product);
         editor.setSkin (Skin::studio);
-        EXPECT_EQ (settingsFile().getValue ("skin"), "dark");
+        EXPECT_EQ (settings.getValue ("skin"), "dark");
         EXPECT_EQ (theme().skin, Skin::studio);
-        EXPECT_TRUE (settingsFile().getFile().existsAsFile());
-        EXPECT_TRUE (settingsFile().getFile().isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
-        EXPECT_EQ (settingsFile().getFile().getParentDirectory().getFileName(), "Kestlewood");
+        EXPECT_TRUE (settings.getFile().existsAsFile());
+        EXPECT_TRUE (settings.getFile().isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+        EXPECT_EQ (settings.getFile().getParentDirectory().getFileName(), "Kestlewood");
     }
 
     forcedSkin = { true, Skin::black };
-    EXPECT_EQ (VelorEditor::resolveSkin(), Skin::black);
+    EXPECT_EQ (VelorEditor::resolveSkin (test::TestProduct::vendor), Skin::black);
     {
         test::TestProduct product;
         test::TestEditor editor (product);
         EXPECT_EQ (theme().skin, Skin::black);
         editor.setSkin (Skin::instrument);
-        EXPECT_EQ (settingsFile().getValue ("skin"), "instrument");
+        EXPECT_EQ (settings.getValue ("skin"), "instrument");
         EXPECT_EQ (theme().skin, Skin::black);
     }
     forcedSkin = saved;
-    settingsFile().removeValue ("skin");
+    settings.removeValue ("skin");
 }
 
 TEST (VelorEditor, InstrumentSkinInsetsThePlate)

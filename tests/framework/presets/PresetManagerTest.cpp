@@ -6,14 +6,10 @@
 
 #include <gtest/gtest.h>
 
-namespace velor
+namespace velor::test
 {
 namespace
 {
-using test::ChangeCounter;
-using test::TestProduct;
-using test::UserFolders;
-
 std::vector<FactoryPreset> testPresets()
 {
     return {
@@ -86,6 +82,39 @@ TEST_F (PresetLibrary, FoldersLieInTheTemporaryHome)
     EXPECT_EQ (presets.getPresetsFolder(), presetsFolder());
     EXPECT_TRUE (presets.getRootFolder().isAChildOf (UserFolders::home()));
     EXPECT_TRUE (UserFolders::home().isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)));
+}
+
+TEST_F (PresetLibrary, TheProductNamesTheMakersFolderAndTheKeptParameters)
+{
+    auto product = makeProduct();
+    EXPECT_EQ (product->presetManager.getVendor(), TestProduct::vendor);
+
+    velor::PresetLibrary elsewhere (product->parameters, "Elsewhere", "Test", testPresets());
+    elsewhere.rescan();
+    EXPECT_EQ (elsewhere.getRootFolder(), UserFolders::documents().getChildFile ("Elsewhere").getChildFile ("Test"));
+    EXPECT_EQ (elsewhere.savePreset ("Mine", {}), "Mine");
+    EXPECT_EQ (filesInHome(), juce::StringArray ("Documents/Elsewhere/Test/Presets/Mine.velorpreset"));
+
+    const struct
+    {
+        juce::StringArray kept;
+        float autoGainAfterInit;
+        bool editedByAutoGain;
+    } cases[] {
+        { {}, 1.0f, true },
+        { { "autoGain" }, 0.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        velor::PresetLoader loader (product->parameters, elsewhere, c.kept);
+        product->edit ("autoGain", 0.0f);
+        loader.loadInit();
+        EXPECT_EQ (product->valueOf ("autoGain"), c.autoGainAfterInit) << c.kept.joinIntoString (",");
+
+        product->edit ("autoGain", 0.0f);
+        EXPECT_EQ (loader.isEdited(), c.editedByAutoGain) << c.kept.joinIntoString (",");
+    }
 }
 
 TEST_F (PresetLibrary, FactoryPresetsComeFirstThenUserFilesSortedIgnoringCase)
@@ -756,4 +785,4 @@ TEST_F (PresetLibrary, OversizedAndDeeplyNestedFilesAreIgnored)
         EXPECT_TRUE (captureSnapshot (product->parameters).isEquivalentTo (before)) << name;
     }
 }
-} // namespace velor
+} // namespace velor::test

@@ -116,6 +116,19 @@ TEST_F (FactoryPresets, LoadingSetsOnlyWhatAPresetLists)
     }
 }
 
+TEST_F (FactoryPresets, LiveInTheMakersFolderAndKeepAutoGain)
+{
+    auto& presets = processor.presetManager;
+    EXPECT_EQ (presets.getRootFolder(), velor::test::UserFolders::documents().getChildFile ("Kestlewood").getChildFile ("Fervo"));
+
+    processor.parameters.getParameter ("autoGain")->setValueNotifyingHost (0.0f);
+    presets.loadPreset (0);
+    EXPECT_EQ (valueOf ("autoGain"), 0.0f);
+    EXPECT_FALSE (presets.isEdited());
+    presets.loadInit();
+    EXPECT_EQ (valueOf ("autoGain"), 0.0f);
+}
+
 TEST_F (FactoryPresets, CleanLowHotTop)
 {
     processor.presetManager.loadPreset (12);

@@ -28,9 +28,9 @@ struct ProcessorOptions
 };
 
 /** The framework processor every product derives from. It owns the parameter tree, the undo
-    history, the plug-in bypass and the latency-aligned dry path, and reaches the product's engine
-    only through the virtual hooks below: the framework decides when the engine runs, the engine
-    decides how audio is processed. */
+    history, the plug-in bypass and the processing frame with its latency-aligned dry path, and
+    reaches the product's engine only through the virtual hooks below: the framework decides when
+    the engine runs, the engine decides how audio is processed. */
 class VelorProcessor : public juce::AudioProcessor, private juce::AudioProcessorListener
 {
 public:

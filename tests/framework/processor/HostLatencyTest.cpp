@@ -1,5 +1,6 @@
 #include "framework/processor/HostLatency.h"
 #include "support/MessagePump.h"
+#include "support/TestLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ TEST (HostLatency, OnTheMessageThreadTheHostIsToldAtOnce)
     EXPECT_EQ (latency.now(), 960);
 }
 
+VELOR_TEST_LABELS (HostLatency, ALatencyPostedFromAnotherThreadWaitsForTheMessageThread, "threads");
 TEST (HostLatency, ALatencyPostedFromAnotherThreadWaitsForTheMessageThread)
 {
     std::vector<int> told;

@@ -1,6 +1,7 @@
 #include "support/MessagePump.h"
 #include "support/ProcessorHost.h"
 #include "support/RealtimeGuard.h"
+#include "support/TestLabels.h"
 #include "support/TestProduct.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ int* volatile kept = nullptr;
 float* volatile keptBlock = nullptr;
 } // namespace
 
+VELOR_TEST_LABELS (Realtime, TheGuardSeesAllocationsAndLocks, "threads");
 TEST (Realtime, TheGuardSeesAllocationsAndLocks)
 {
     std::mutex mutex;
@@ -39,6 +41,7 @@ TEST (Realtime, TheGuardSeesAllocationsAndLocks)
     EXPECT_EQ (locks, RealtimeGuard::countsLocks() ? 1 : 0);
 }
 
+VELOR_TEST_LABELS (Realtime, TheFrameNeitherAllocatesNorLocks, "threads");
 TEST (Realtime, TheFrameNeitherAllocatesNorLocks)
 {
     test::ProcessorHost<test::TestProduct> host (48000.0, 512, test::TestProduct::Options { .sidechainBus = true, .monoToStereo = true });

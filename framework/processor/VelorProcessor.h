@@ -2,19 +2,18 @@
 
 #include "ABCompare.h"
 #include "AnalyzerFifo.h"
-#include "DryDelayLine.h"
+#include "HostLatency.h"
 #include "LevelMeterSource.h"
-#include "LoudnessMatcher.h"
+#include "ProcessingFrame.h"
+#include "UndoGestureRecorder.h"
 #include "framework/presets/FactoryPreset.h"
 #include "framework/presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace velor
@@ -36,10 +35,10 @@ struct ProcessorOptions
 };
 
 /** The framework processor every product derives from. It owns the parameter tree, the undo
-    history, the plug-in bypass and the latency-aligned dry path, and reaches the product's engine
-    only through the virtual hooks below: the framework decides when the engine runs, the engine
-    decides how audio is processed. */
-class VelorProcessor : public juce::AudioProcessor, private juce::AudioProcessorListener, private juce::Timer
+    history, the plug-in bypass and the processing frame with its latency-aligned dry path, and
+    reaches the product's engine only through the virtual hooks below: the framework decides when
+    the engine runs, the engine decides how audio is processed. */
+class VelorProcessor : public juce::AudioProcessor, private juce::AudioProcessorListener
 {
 public:
     using Options = ProcessorOptions;
@@ -90,15 +89,15 @@ public:
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return presetManager.getFactoryPresets(); }
 
     /** Delta listening: the output becomes wet minus the aligned dry. */
-    void setDeltaListening (bool shouldListen) noexcept { deltaListening = shouldListen; }
-    bool isDeltaListening() const noexcept { return deltaListening.load(); }
+    void setDeltaListening (bool shouldListen) noexcept { frame.setDeltaListening (shouldListen); }
+    bool isDeltaListening() const noexcept { return frame.isDeltaListening(); }
 
     /** Level-matched listening; ends a matched compare without touching "bypass". */
     void setLevelMatch (bool shouldMatch);
-    bool isLevelMatchOn() const noexcept { return levelMatch.load(); }
+    bool isLevelMatchOn() const noexcept { return frame.isLevelMatchOn(); }
 
     /** The match gain applied to the wet signal, in dB; 0 once matching is off and back at unity. */
-    float getMatchGainDb() const noexcept { return loudnessMatcher.getPublishedGainDb(); }
+    float getMatchGainDb() const noexcept { return frame.getMatchGainDb(); }
 
     /** Compares dry and wet at equal loudness: turns matching and "bypass" on together, and
         restores both on the second call. Returns the new state. */
@@ -142,80 +141,52 @@ protected:
         bypassed block: the engine jumps its smoothers to their targets instead of ramping. */
     bool engineFirstBlock = true;
 
-    // Frame state, audio thread once prepared.
-    DryDelayLine dryDelay;
-    int crossfadeLength = 441;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassGain;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> deltaGain;
-    LoudnessMatcher loudnessMatcher;
-    int declickLength = 308;
-    int declickPosition = 308;
-    double currentSampleRate = 44100.0;
-
 private:
+    /** The frame's way into the product's hooks. */
+    class EngineHooks final : public ProcessingFrame::Engine
+    {
+    public:
+        explicit EngineHooks (VelorProcessor& owner)
+            : processor (owner)
+        {
+        }
+
+        void process (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, bool firstBlock) override;
+        void processBypassed (juce::AudioBuffer<float>& main) override { processor.processEngineBypassed (main); }
+        bool fillAlignedDry (juce::AudioBuffer<float>& dry, int numChannels, int numSamples) override { return processor.fillAlignedDry (dry, numChannels, numSamples); }
+        void reset() override { processor.resetEngine(); }
+        int latency() override { return processor.getEngineLatency(); }
+
+    private:
+        VelorProcessor& processor;
+    };
+
     static BusesProperties makeBusesProperties (Options options);
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (ParameterList productParameters);
     bool isBypassOn() const noexcept;
-    bool mayDryBeHeard() const noexcept;
     void setBypassFromEditor (bool on);
-    void reportToHost (int hostLatency);
-    void applyHostLatency (int samples);
     static void sanitise (juce::AudioBuffer<float>& buffer) noexcept;
-
-    void restartEngine (bool snapToTarget);
-    void handleResetRequest (juce::uint32 now);
-    void handleProcessingGap (juce::uint32 now, juce::int64 playPosition, bool bypassOn);
     juce::int64 readPlayPosition() const;
-    void processWet (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int numChannels, int numSamples, float wetTarget);
-    void processBypassed (juce::AudioBuffer<float>& main, int numChannels);
-    void applyDelta (juce::AudioBuffer<float>& main, int numChannels, int numSamples) noexcept;
-    void applyDeclick (juce::AudioBuffer<float>& main, int numChannels, int numSamples) noexcept;
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
-    void recordInUndoHistory (int parameterIndex);
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
-    void timerCallback() override;
-
-    static constexpr int maximumDryDelay = 65536;
-    static constexpr int settleWindow = 65536;
-    static constexpr int maximumSampleCount = 1 << 30;
-    static constexpr int dryDelayCapacity = 131072;
 
     juce::AudioParameterBool* bypassParameter = nullptr;
     const bool monoToStereo;
     const juce::String shortName;
-    /** Parameters whose change gesture is in progress on the message thread. */
-    std::set<int> gesturesInProgress;
+    UndoGestureRecorder undoGestures { parameters };
 
-    juce::AudioBuffer<float> dryBuffer;
-    juce::AudioBuffer<float> alignedDryBuffer;
     juce::AudioBuffer<float> sidechainScratch;
+    EngineHooks engineHooks { *this };
+    ProcessingFrame frame { engineHooks };
 
-    std::atomic<bool> deltaListening { false };
-    std::atomic<bool> levelMatch { false };
     bool matchedCompare = false, savedLevelMatch = false;
-    int reportedLatency = 0;
-    std::atomic<int> latencyForHost { -1 };
-    /** The latency last handed to the host; any thread. */
-    std::atomic<int> hostLatencyNow { 0 };
-    std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
-    std::atomic<bool> resetPending { false };
-    int samplesSinceReset = maximumSampleCount;
-    int alignedDrySwitchPoint = 0;
-    bool snapBypass = true;
-    int wetMuteRemaining = 0;
-    bool settleActive = false;
-    int settleElapsed = 0;
-    int fadeOutRemaining = 0, fadeOutLength = 0, muteAfterFade = 0;
-    float fadeOutStartGain = 0.0f;
-    bool declickPending = false;
-    std::array<float, 2> lastOutput {}, declickOffset {};
-    juce::uint32 lastBlockTime = 0;
-    juce::int64 expectedPlayPosition = -1;
     std::atomic<bool> prepared { false };
     std::atomic<bool> preparing { false };
+    /** Last, so that its timer stops before anything else is released. */
+    HostLatency hostLatency;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelorProcessor)
 };

@@ -57,23 +57,6 @@ public:
     /** Stands in for an engine that reports a new latency while processing. */
     void reportLatency (int samples) { setEngineLatency (samples); }
 
-    int getCrossfadeLength() const { return crossfadeLength; }
-    int getDeclickLength() const { return declickLength; }
-    const DryDelayLine& getDryDelay() const { return dryDelay; }
-    static int rampLength (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoother)
-    {
-        smoother.setTargetValue (smoother.getTargetValue() > 0.5f ? 0.0f : 1.0f);
-        int steps = 0;
-        while (smoother.isSmoothing())
-        {
-            smoother.getNextValue();
-            ++steps;
-        }
-        return steps;
-    }
-    int getBypassRampLength() const { return rampLength (bypassGain); }
-    int getDeltaRampLength() const { return rampLength (deltaGain); }
-
 protected:
     void prepareEngine (double, int) override
     {

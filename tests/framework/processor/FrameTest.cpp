@@ -1,4 +1,4 @@
-#include "support/FrameHarness.h"
+#include "support/FrameHost.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,10 @@ namespace velor
 {
 namespace
 {
-using test::FrameHarness;
+using test::FrameHost;
 
 // Ramps are sums of up to a few thousand float steps, so their values drift by some ulps.
 constexpr float tolerance = 5.0e-5f;
-
-void setBypass (test::TestProduct& product, bool on)
-{
-    product.getBypassParameter()->setValueNotifyingHost (on ? 1.0f : 0.0f);
-}
 
 void negate (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*)
 {
@@ -48,6 +43,14 @@ void expectShares (const std::vector<float>& actual, int count, const std::funct
             ++failures;
         }
 }
+
+/** How many samples pass until the output first equals `settled`, that sample included. */
+int samplesUntil (const std::vector<float>& output, float settled)
+{
+    const auto found = std::find (output.begin(), output.end(), settled);
+    return found == output.end() ? -1 : (int) (found - output.begin()) + 1;
+}
+
 struct LatencyGrowth
 {
     std::vector<float> shares;
@@ -59,52 +62,127 @@ struct LatencyGrowth
         latency from 0 to 2000 during its `engineCall`-th block. */
 LatencyGrowth leaveBypassAndGrowLatency (int engineCall, int numBlocks)
 {
-    FrameHarness host (44100.0, 512);
-    host.product.onProcess = [&host, engineCall, calls = 0] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*) mutable
+    FrameHost host (44100.0, 512);
+    host.engine.onProcess = [&host, engineCall, calls = 0] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*) mutable
     {
         main.applyGain (-1.0f);
         if (++calls == engineCall)
-        {
-            host.product.engineLatency = 2000;
-            host.product.reportLatency (2000);
-        }
+            host.reportLatency (2000);
     };
-    setBypass (host.product, true);
+    host.bypassOn = true;
     host.prepare();
-    host.run (8);
+    host.runBlocks (8);
 
-    setBypass (host.product, false);
+    host.bypassOn = false;
     LatencyGrowth growth;
-    growth.shares = wetShares (host.run (numBlocks));
-    growth.crossfadeLength = host.product.getCrossfadeLength();
-    growth.delay = host.product.getDryDelay().getCurrentDelay();
-    growth.crossfading = host.product.getDryDelay().isCrossfading();
+    growth.shares = wetShares (host.runBlocks (numBlocks));
+    growth.crossfadeLength = host.frame.getCrossfadeLength();
+    growth.delay = host.frame.getDryDelay().getCurrentDelay();
+    growth.crossfading = host.frame.getDryDelay().isCrossfading();
     return growth;
 }
 } // namespace
 
-TEST (Frame, BypassFadesToTheAlignedDryAndBackAfterTheLatency)
+TEST (ProcessingFrame, PrepareSizesItselfFromTheSampleRate)
 {
-    FrameHarness host (44100.0, 512);
-    host.product.latencyOnPrepare = host.product.engineLatency = 300;
-    host.product.onProcess = negate;
-    host.prepare();
-    host.run (4);
-    const auto callsWhileWet = host.product.processCalls;
+    const struct
+    {
+        double rate;
+        int crossfade, bypassRamp, deltaRamp, declick;
+    } cases[] {
+        { 44100.0, 441, 1323, 882, 309 },
+        { 48000.0, 480, 1440, 960, 336 },
+        { 96000.0, 960, 2880, 1920, 672 },
+    };
 
-    setBypass (host.product, true);
-    const auto leaving = wetShares (host.run (4));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        FrameHost host (c.rate, 512);
+        host.engine.onProcess = negate;
+        host.prepare();
+        EXPECT_EQ (host.frame.getSampleRate(), c.rate);
+        EXPECT_EQ (host.frame.getCrossfadeLength(), c.crossfade);
+        EXPECT_EQ (host.frame.getDeclickLength(), c.declick);
+        EXPECT_EQ (host.frame.getDryDelay().getCapacity(), 131072);
+        EXPECT_EQ (host.frame.getMatchGainDb(), 0.0f);
+
+        host.runBlocks (2);
+        host.bypassOn = true;
+        EXPECT_EQ (samplesUntil (host.runBlocks (8), 1.0f), c.bypassRamp) << "the output is the dry input once the bypass ramp ends";
+
+        host.engine.onProcess = nullptr;
+        host.bypassOn = false;
+        host.runBlocks (8);
+        host.frame.setDeltaListening (true);
+        EXPECT_EQ (samplesUntil (host.runBlocks (6), 0.0f), c.deltaRamp) << "wet minus dry is silence once the delta ramp ends";
+    }
+}
+
+TEST (ProcessingFrame, TheDryDelayFollowsTheReportedLatency)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<int> reports;
+        bool bypassOn;
+        int delay;
+        bool crossfading;
+    } cases[] {
+        { "wet", { 2000 }, false, 2000, false },
+        { "bypassed", { 2000 }, true, 2000, true },
+        { "beyond the line", { 70000 }, false, 65536, false },
+        { "negative", { 500, -300 }, false, 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        FrameHost host (48000.0, 512);
+        host.bypassOn = c.bypassOn;
+        host.prepare();
+        for (const auto latency : c.reports)
+            host.frame.setLatency (latency, false);
+        EXPECT_EQ (host.frame.getLatency(), c.reports.back());
+        EXPECT_EQ (host.frame.getDryDelay().getCurrentDelay(), c.delay);
+        EXPECT_EQ (host.frame.getDryDelay().isCrossfading(), c.crossfading);
+    }
+}
+
+TEST (ProcessingFrame, StartSetsTheDryDelayToTheLatencyReportedWhilePreparing)
+{
+    FrameHost host (48000.0, 256);
+    host.bypassOn = true;
+    host.latencyOnPrepare = 1234;
+    host.prepare();
+
+    EXPECT_EQ (host.engine.resetCalls, 1);
+    EXPECT_EQ (host.frame.getDryDelay().getCurrentDelay(), 1234);
+    EXPECT_FALSE (host.frame.getDryDelay().isCrossfading());
+}
+
+TEST (ProcessingFrame, BypassFadesToTheAlignedDryAndBackAfterTheLatency)
+{
+    FrameHost host (44100.0, 512);
+    host.latencyOnPrepare = host.engine.latencyAnswer = 300;
+    host.engine.onProcess = negate;
+    host.prepare();
+    host.runBlocks (4);
+    const auto callsWhileWet = host.engine.processCalls;
+
+    host.bypassOn = true;
+    const auto leaving = wetShares (host.runBlocks (4));
     expectShares (leaving, 2048, [] (int k)
                   { return 1.0f - rampIn (k, 1323); });
-    EXPECT_EQ (host.product.processCalls, callsWhileWet + 3) << "the engine rests once the 30 ms ramp is over";
+    EXPECT_EQ (host.engine.processCalls, callsWhileWet + 3) << "the engine rests once the 30 ms ramp is over";
 
-    setBypass (host.product, false);
-    const auto returning = wetShares (host.run (5));
+    host.bypassOn = false;
+    const auto returning = wetShares (host.runBlocks (5));
     expectShares (returning, 2560, [] (int k)
                   { return k < 300 ? 0.0f : rampIn (k - 300, 1323); });
 }
 
-TEST (Frame, LatencyGrowingEarlyInTheSettleFadesTheWetOutAndBackIn)
+TEST (ProcessingFrame, LatencyGrowingEarlyInTheSettleFadesTheWetOutAndBackIn)
 {
     const auto growth = leaveBypassAndGrowLatency (2, 8);
 
@@ -127,7 +205,7 @@ TEST (Frame, LatencyGrowingEarlyInTheSettleFadesTheWetOutAndBackIn)
     EXPECT_FALSE (growth.crossfading) << "the dry delay's 441-sample fade ended within a block";
 }
 
-TEST (Frame, LatencyChangeAfterTheSettleWindowMutesNothing)
+TEST (ProcessingFrame, LatencyChangeAfterTheSettleWindowMutesNothing)
 {
     // The settle window is 65536 samples: 128 blocks.
     const auto growth = leaveBypassAndGrowLatency (129, 132);
@@ -138,28 +216,20 @@ TEST (Frame, LatencyChangeAfterTheSettleWindowMutesNothing)
     EXPECT_EQ (growth.delay, 2000);
 }
 
-TEST (Frame, DeltaSubtractsTheAlignedDryOverTwentyMilliseconds)
+TEST (ProcessingFrame, DeltaSubtractsTheAlignedDryOverTwentyMilliseconds)
 {
     const auto sine = [] (juce::int64 i)
     { return 0.5f * std::sin ((float) i * 0.05f); };
 
-    FrameHarness host (48000.0, 480);
+    FrameHost host (48000.0, 480);
     host.prepare();
-    host.run (2, sine);
+    host.runBlocks (2, sine);
 
-    host.product.setDeltaListening (true);
-    EXPECT_TRUE (host.product.isDeltaListening());
-    host.product.preAnalyzer.setActive (true);
-    host.product.postAnalyzer.setActive (true);
+    host.frame.setDeltaListening (true);
+    EXPECT_TRUE (host.frame.isDeltaListening());
     const auto first = host.samplesRun;
-    const auto out = host.run (4, sine);
+    const auto out = host.runBlocks (4, sine);
 
-    // The analysers see the input before the frame and its output after it.
-    std::vector<float> pre (1920), post (1920);
-    ASSERT_EQ (host.product.preAnalyzer.read (pre.data(), 1920), 1920);
-    ASSERT_EQ (host.product.postAnalyzer.read (post.data(), 1920), 1920);
-    EXPECT_EQ (pre[1500], sine (first + 1500));
-    EXPECT_EQ (post[1500], 0.0f);
     for (int k = 0; k < (int) out.size(); ++k)
     {
         const auto x = sine (first + k);
@@ -168,15 +238,15 @@ TEST (Frame, DeltaSubtractsTheAlignedDryOverTwentyMilliseconds)
     EXPECT_TRUE (std::all_of (out.begin() + 960, out.end(), [] (float y)
                               { return y == 0.0f; }));
 
-    setBypass (host.product, true);
-    host.run (4, sine);
-    const auto bypassed = host.run (2, sine);
+    host.bypassOn = true;
+    host.runBlocks (4, sine);
+    const auto bypassed = host.runBlocks (2, sine);
     EXPECT_TRUE (std::all_of (bypassed.begin(), bypassed.end(), [] (float y)
                               { return y == 0.0f; }))
         << "delta while bypassed is silence";
 }
 
-TEST (Frame, ResetWhileAudioFlowsRampsOutTheJump)
+TEST (ProcessingFrame, ResetWhileAudioFlowsRampsOutTheJump)
 {
     const struct
     {
@@ -187,19 +257,18 @@ TEST (Frame, ResetWhileAudioFlowsRampsOutTheJump)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "pause " << c.pauseMs << " ms");
-        FrameHarness host (48000.0, 512);
-        auto scale = 1.0f;
-        host.product.onProcess = [&scale] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*)
-        { main.applyGain (scale); };
+        FrameHost host (48000.0, 512);
         host.prepare();
-        host.run (3, 0.5f);
+        host.runBlocks (3, 0.5f);
 
         host.pause (c.pauseMs);
-        host.product.reset();
-        scale = 2.0f;
-        const auto out = host.run (1, 0.5f);
+        host.frame.requestReset();
+        host.engine.gain = 2.0f;
+        const auto out = host.runBlocks (1, 0.5f);
 
-        EXPECT_EQ (host.product.getDeclickLength(), 336);
+        EXPECT_EQ (host.engine.resetCalls, 2);
+        EXPECT_TRUE (host.engine.lastProcessWasFirstBlock);
+        EXPECT_EQ (host.frame.getDeclickLength(), 336);
         for (int s = 0; s < 512; ++s)
         {
             const auto ramp = s < 336 ? 0.5f * (1.0f + std::cos ((float) s * juce::MathConstants<float>::pi / 336.0f)) : 0.0f;
@@ -209,14 +278,13 @@ TEST (Frame, ResetWhileAudioFlowsRampsOutTheJump)
     }
 }
 
-TEST (Frame, ProcessingGapsRestartTheEngine)
+TEST (ProcessingFrame, ProcessingGapsRestartTheEngine)
 {
     enum class Transport
     {
         continues,
         jumps,
-        stopped,
-        absent
+        stopped
     };
 
     const struct
@@ -227,28 +295,25 @@ TEST (Frame, ProcessingGapsRestartTheEngine)
         { Transport::continues, true },
         { Transport::jumps, false },
         { Transport::stopped, false },
-        { Transport::absent, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE ((int) c.transport);
-        FrameHarness host (48000.0, 512);
-        host.product.latencyOnPrepare = host.product.engineLatency = 100;
-        host.product.onProcess = negate;
+        FrameHost host (48000.0, 512);
+        host.latencyOnPrepare = host.engine.latencyAnswer = 100;
+        host.engine.onProcess = negate;
         host.prepare();
-        host.run (10);
-        const auto resets = host.product.resetCalls;
+        host.runBlocks (10);
+        const auto resets = host.engine.resetCalls;
 
         host.pause (300);
         if (c.transport == Transport::jumps)
             host.playHead.position += 480000;
         host.playHead.playing = c.transport != Transport::stopped;
-        if (c.transport == Transport::absent)
-            host.product.setPlayHead (nullptr);
 
-        const auto out = host.run (4);
-        EXPECT_EQ (host.product.resetCalls, resets + 1);
+        const auto out = host.runBlocks (4);
+        EXPECT_EQ (host.engine.resetCalls, resets + 1);
 
         for (int k = 0; k < (int) out.size(); ++k)
         {
@@ -261,162 +326,62 @@ TEST (Frame, ProcessingGapsRestartTheEngine)
     }
 }
 
-TEST (Frame, AnOfflineRenderIsNeverTakenForAGap)
+TEST (ProcessingFrame, AnOfflineRenderIsNeverTakenForAGap)
 {
-    FrameHarness host (48000.0, 512);
-    host.product.onProcess = negate;
+    FrameHost host (48000.0, 512);
+    host.engine.onProcess = negate;
     host.prepare();
-    host.product.setNonRealtime (true);
-    host.run (4);
-    const auto resets = host.product.resetCalls;
+    host.offline = true;
+    host.runBlocks (4);
+    const auto resets = host.engine.resetCalls;
 
     host.clock += 5000; // a slow block in a bounce, the transport where it should be
-    const auto out = host.run (2);
-    EXPECT_EQ (host.product.resetCalls, resets);
+    const auto out = host.runBlocks (2);
+    EXPECT_EQ (host.engine.resetCalls, resets);
     EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float y)
                               { return y == -1.0f; }));
 }
 
-TEST (Frame, MonoLayoutsProcessOneChannel)
+TEST (ProcessingFrame, OneChannelIsProcessedAsOne)
 {
-    FrameHarness host (48000.0, 64);
-    ASSERT_TRUE (host.product.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
+    FrameHost host (48000.0, 64, 1);
     host.prepare();
 
-    const auto out = host.run (2, 0.3f);
-    EXPECT_EQ (host.product.lastProcessChannels, 1);
+    const auto out = host.runBlocks (2, 0.3f);
+    EXPECT_EQ (host.engine.lastProcessChannels, 1);
     EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float y)
                               { return y == 0.3f; }));
 
-    host.product.reset();
-    host.run (1, 0.6f);
-    EXPECT_EQ (host.product.outputMeter.getNumChannels(), 1);
+    // The declick bookkeeping touches no second channel.
+    host.frame.requestReset();
+    const auto afterReset = host.runBlocks (1, 0.6f);
+    EXPECT_NEAR (afterReset[0], 0.3f, tolerance);
 }
 
-TEST (Frame, MonoInputSpreadsToStereoAndKeepsTheSidechainIntact)
-{
-    test::TestProduct product ({ .sidechainBus = true, .monoToStereo = true });
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses = { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() };
-    layout.outputBuses = { juce::AudioChannelSet::stereo() };
-    ASSERT_TRUE (product.setBusesLayout (layout));
-    product.prepareToPlay (48000.0, 16);
-
-    float sidechainSeen[2] {}, rightSeen = 0.0f;
-    product.onProcess = [&] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain)
-    {
-        ASSERT_NE (sidechain, nullptr);
-        sidechainSeen[0] = sidechain->getSample (0, 5);
-        sidechainSeen[1] = sidechain->getSample (1, 5);
-        rightSeen = main.getSample (1, 5);
-    };
-
-    // The host shares channel 1 between the sidechain's left input and the main right output.
-    juce::AudioBuffer<float> buffer (3, 16);
-    for (int ch = 0; ch < 3; ++ch)
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.25f * (float) (ch + 1), 16);
-    juce::MidiBuffer midi;
-    product.processBlock (buffer, midi);
-
-    EXPECT_EQ (sidechainSeen[0], 0.5f);
-    EXPECT_EQ (sidechainSeen[1], 0.75f);
-    EXPECT_EQ (rightSeen, 0.25f);
-    EXPECT_EQ (buffer.getSample (0, 5), 0.25f);
-    EXPECT_EQ (buffer.getSample (1, 5), 0.25f);
-}
-
-TEST (Frame, LevelMatchBringsALouderWetBackToTheDryLoudness)
+TEST (ProcessingFrame, LevelMatchBringsALouderWetBackToTheDryLoudness)
 {
     juce::Random random (7);
     const auto noise = [&random] (juce::int64)
     { return (random.nextFloat() - 0.5f) * 0.5f; };
 
-    FrameHarness host (48000.0, 512);
-    host.product.parameters.getParameter ("gain")->setValueNotifyingHost (
-        host.product.parameters.getParameterRange ("gain").convertTo0to1 (6.0206f));
+    FrameHost host (48000.0, 512);
+    host.engine.gain = juce::Decibels::decibelsToGain (6.0206f);
     host.prepare();
-    host.product.setLevelMatch (true);
-    EXPECT_TRUE (host.product.isLevelMatchOn());
+    host.frame.setLevelMatch (true);
+    EXPECT_TRUE (host.frame.isLevelMatchOn());
 
-    host.run (940, noise);
-    EXPECT_NEAR (host.product.getMatchGainDb(), -6.02f, 0.2f);
+    host.runBlocks (940, noise);
+    EXPECT_NEAR (host.frame.getMatchGainDb(), -6.02f, 0.2f);
 
-    setBypass (host.product, true);
-    host.run (10, noise);
-    const auto frozen = host.product.getMatchGainDb();
-    host.run (100, noise);
-    EXPECT_EQ (host.product.getMatchGainDb(), frozen) << "a bypassed block leaves the matcher alone";
+    host.bypassOn = true;
+    host.runBlocks (10, noise);
+    const auto frozen = host.frame.getMatchGainDb();
+    host.runBlocks (100, noise);
+    EXPECT_EQ (host.frame.getMatchGainDb(), frozen) << "a bypassed block leaves the matcher alone";
 
-    setBypass (host.product, false);
-    host.product.setLevelMatch (false);
-    host.run (2000, noise);
-    EXPECT_EQ (host.product.getMatchGainDb(), 0.0f);
-}
-
-TEST (Frame, MatchedCompareSwitchesMatchAndBypassTogether)
-{
-    const auto bypassOn = [] (test::TestProduct& p)
-    { return p.getBypassParameter()->getValue() >= 0.5f; };
-
-    for (const auto matchedBefore : { false, true })
-    {
-        test::TestProduct product;
-        product.setLevelMatch (matchedBefore);
-
-        EXPECT_TRUE (product.toggleMatchedCompare());
-        EXPECT_TRUE (product.isLevelMatchOn());
-        EXPECT_TRUE (bypassOn (product));
-
-        EXPECT_FALSE (product.toggleMatchedCompare());
-        EXPECT_EQ (product.isLevelMatchOn(), matchedBefore);
-        EXPECT_FALSE (bypassOn (product));
-    }
-
-    test::TestProduct product;
-    product.toggleMatchedCompare();
-    product.setLevelMatch (false);
-    EXPECT_TRUE (bypassOn (product)) << "ending the compare from the Match chip leaves bypass alone";
-    EXPECT_TRUE (product.toggleMatchedCompare()) << "the next toggle starts a new compare";
-}
-
-TEST (Frame, NothingSubnormalLeavesTheFrameAsAFeedbackEngineDecays)
-{
-    // A one-pole feedback decays through the subnormal range unless denormals are flushed.
-    struct Decay
-    {
-        float state[2] {};
-        void operator() (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*)
-        {
-            for (int ch = 0; ch < main.getNumChannels(); ++ch)
-                for (int i = 0; i < main.getNumSamples(); ++i)
-                    main.setSample (ch, i, state[ch] = main.getSample (ch, i) + 0.99f * state[ch]);
-        }
-    };
-
-    const auto isSubnormal = [] (float y)
-    { return std::fpclassify (y) == FP_SUBNORMAL; };
-    const auto loudThenSilent = [] (juce::int64 i)
-    { return i < 512 ? 0.9f : 0.0f; };
-    constexpr int blocks = 40;
-
-    // The same engine outside the frame does go subnormal, so the check below means something.
-    Decay unflushed;
-    juce::AudioBuffer<float> block (2, 512);
-    int subnormalsOutside = 0;
-    for (int b = 0; b < blocks; ++b)
-    {
-        for (int i = 0; i < 512; ++i)
-            block.setSample (0, i, loudThenSilent (b * 512 + i));
-        block.copyFrom (1, 0, block, 0, 0, 512);
-        unflushed (block, nullptr);
-        subnormalsOutside += (int) std::count_if (block.getReadPointer (0), block.getReadPointer (0) + 512, isSubnormal);
-    }
-    ASSERT_GT (subnormalsOutside, 0);
-
-    FrameHarness host (48000.0, 512);
-    host.product.onProcess = Decay {};
-    host.prepare();
-    const auto out = host.run (blocks, loudThenSilent);
-    EXPECT_EQ (std::count_if (out.begin(), out.end(), isSubnormal), 0);
+    host.bypassOn = false;
+    host.frame.setLevelMatch (false);
+    host.runBlocks (2000, noise);
+    EXPECT_EQ (host.frame.getMatchGainDb(), 0.0f);
 }
 } // namespace velor

@@ -1,6 +1,8 @@
-#include "support/FrameHarness.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorHost.h"
 #include "support/RealtimeGuard.h"
+#include "support/TestLabels.h"
+#include "support/TestProduct.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@ int* volatile kept = nullptr;
 float* volatile keptBlock = nullptr;
 } // namespace
 
+VELOR_TEST_LABELS (Realtime, TheGuardSeesAllocationsAndLocks, "threads");
 TEST (Realtime, TheGuardSeesAllocationsAndLocks)
 {
     std::mutex mutex;
@@ -38,22 +41,23 @@ TEST (Realtime, TheGuardSeesAllocationsAndLocks)
     EXPECT_EQ (locks, RealtimeGuard::countsLocks() ? 1 : 0);
 }
 
+VELOR_TEST_LABELS (Realtime, TheFrameNeitherAllocatesNorLocks, "threads");
 TEST (Realtime, TheFrameNeitherAllocatesNorLocks)
 {
-    test::FrameHarness host (48000.0, 512, { .sidechainBus = true, .monoToStereo = true });
+    test::ProcessorHost<test::TestProduct> host (48000.0, 512, test::TestProduct::Options { .sidechainBus = true, .monoToStereo = true });
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses = { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() };
     layout.outputBuses = { juce::AudioChannelSet::stereo() };
-    ASSERT_TRUE (host.product.setBusesLayout (layout));
+    ASSERT_TRUE (host.processor.setBusesLayout (layout));
 
     auto nextLatency = 0;
-    host.product.onProcess = [&] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*)
+    host.processor.onProcess = [&] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*)
     {
         main.applyGain (-1.0f);
         if (nextLatency != 0)
         {
-            host.product.engineLatency = nextLatency;
-            host.product.reportLatency (nextLatency);
+            host.processor.engineLatency = nextLatency;
+            host.processor.reportLatency (nextLatency);
             nextLatency = 0;
         }
     };
@@ -62,7 +66,7 @@ TEST (Realtime, TheFrameNeitherAllocatesNorLocks)
     juce::Random random (3);
     const auto noise = [&random] (juce::int64)
     { return random.nextFloat() - 0.5f; };
-    auto* bypass = host.product.getBypassParameter();
+    auto* bypass = host.processor.getBypassParameter();
 
     // Every change happens between blocks, as the editor or the host would make it; only the
     // blocks themselves are watched.
@@ -76,23 +80,23 @@ TEST (Realtime, TheFrameNeitherAllocatesNorLocks)
         { "bypass on", [&]
           { bypass->setValueNotifyingHost (1.0f); } },
         { "latency while bypassed", [&]
-          { host.product.engineLatency = 700; } },
+          { host.processor.engineLatency = 700; } },
         { "bypass off", [&]
           { bypass->setValueNotifyingHost (0.0f); } },
         { "latency grows in the settle", [&]
           { nextLatency = 3000; } },
         { "delta on", [&]
-          { host.product.setDeltaListening (true); } },
+          { host.processor.setDeltaListening (true); } },
         { "match on", [&]
-          { host.product.setLevelMatch (true); } },
+          { host.processor.setLevelMatch (true); } },
         { "matched compare", [&]
-          { host.product.toggleMatchedCompare(); } },
+          { host.processor.toggleMatchedCompare(); } },
         { "compare off", [&]
-          { host.product.toggleMatchedCompare(); } },
+          { host.processor.toggleMatchedCompare(); } },
         { "delta off", [&]
-          { host.product.setDeltaListening (false); } },
+          { host.processor.setDeltaListening (false); } },
         { "reset", [&]
-          { host.product.reset(); } },
+          { host.processor.reset(); } },
         { "gap", [&]
           { host.pause (400); } },
         { "transport jump", [&]
@@ -113,7 +117,7 @@ TEST (Realtime, TheFrameNeitherAllocatesNorLocks)
                     buffer.setSample (ch, i, noise (0));
 
             RealtimeGuard guard;
-            host.product.processBlock (buffer, midi);
+            host.processor.processBlock (buffer, midi);
             allocations += guard.allocations();
             locks += guard.locks();
         }
@@ -131,7 +135,7 @@ TEST (Realtime, TheFrameNeitherAllocatesNorLocks)
     }
 
     EXPECT_TRUE (test::pumpMessagesUntil ([&]
-                                          { return host.product.getLatencySamples() == 10; }))
+                                          { return host.processor.getLatencySamples() == 10; }))
         << "the latency reached the host through the message thread";
 }
 } // namespace velor

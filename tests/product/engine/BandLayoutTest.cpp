@@ -1,10 +1,10 @@
-#include "support/FervoHarness.h"
+#include "support/EngineProbe.h"
 
 #include <gtest/gtest.h>
 
 namespace fervo
 {
-using test::FervoHarness;
+using test::FervoHost;
 
 namespace
 {
@@ -38,7 +38,7 @@ struct Layout
     /** Which band's settings a slot holds now, told by its drive. */
     int settingsOf (int band) const { return (int) std::lround (host.valueOf (bandParameterId ("drive", band)) - 2.0f); }
 
-    FervoHarness host { 48000.0, 512 };
+    FervoHost host { 48000.0, 512 };
     FervoProcessor& processor = host.processor;
 };
 } // namespace

@@ -1,4 +1,4 @@
-#include "support/FervoHarness.h"
+#include "support/EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace fervo
 {
-using test::FervoHarness;
+using test::FervoHost;
 
 namespace
 {
@@ -73,10 +73,17 @@ double bandMagnitude (const Crossovers& x, int band, double f)
     return m;
 }
 
-void setCrossovers (FervoHarness& host, const Crossovers& x)
+void setCrossovers (FervoHost& host, const Crossovers& x)
 {
     for (int i = 0; i < numCrossovers; ++i)
         host.set (crossoverId (i), x[(size_t) i]);
+}
+
+/** Sets a parameter of every band slot, as "mix" for band 1 and "mix2" .. "mix5" for the rest. */
+void setEveryBand (FervoHost& host, const juce::String& baseId, float value)
+{
+    for (int band = 0; band < maxBands; ++band)
+        host.set (bandParameterId (baseId, band), value);
 }
 } // namespace
 
@@ -101,9 +108,9 @@ TEST (FervoEngine, MixZeroGivesTheInputDelayedByTheReportedLatency)
                     continue;
 
                 SCOPED_TRACE (testing::Message() << rate << " Hz, " << numBands << " bands, first crossover " << crossovers[0]);
-                FervoHarness host (rate, 512);
-                host.setEveryBand ("mix", 0.0f);
-                host.setEveryBand ("drive", 30.0f);
+                FervoHost host (rate, 512);
+                setEveryBand (host, "mix", 0.0f);
+                setEveryBand (host, "drive", 30.0f);
                 host.set ("bands", (float) numBands);
                 setCrossovers (host, crossovers);
                 host.prepare();
@@ -136,7 +143,7 @@ TEST (FervoEngine, ReportedLatencyFollowsBandsAndQuality)
         { 1, 2, 68 },
     };
 
-    FervoHarness host (48000.0, 512);
+    FervoHost host (48000.0, 512);
     host.prepare();
     EXPECT_EQ (host.processor.getLatencySamples(), 68);
     const auto signal = multiSine (48000.0, 48000);
@@ -174,8 +181,8 @@ TEST (FervoEngine, BandAndQualitySwitchesFadeOutFallSilentAndFadeIn)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        FervoHarness host (48000.0, blockSize);
-        host.setEveryBand ("mix", 0.0f);
+        FervoHost host (48000.0, blockSize);
+        setEveryBand (host, "mix", 0.0f);
         host.set (c.id, c.from);
         host.prepare();
         const auto latencyBefore = host.processor.getLatencySamples();
@@ -211,8 +218,8 @@ TEST (FervoEngine, AfterASwitchToSeveralBandsTheBandsAreValidAtOnce)
     // must add up to the delayed input again.
     constexpr float tolerance = 5e-5f;
     constexpr int blockSize = 512, switchAt = 30 * blockSize, fadesOver = 2 * 384 + 2 * 68 + 48;
-    FervoHarness host (48000.0, blockSize);
-    host.setEveryBand ("mix", 0.0f);
+    FervoHost host (48000.0, blockSize);
+    setEveryBand (host, "mix", 0.0f);
     host.prepare();
 
     const auto input = multiSine (48000.0, 22000);
@@ -230,8 +237,8 @@ TEST (FervoEngine, AfterASwitchToSeveralBandsTheBandsAreValidAtOnce)
 TEST (FervoEngine, SnappedBlocksSwitchAtOnce)
 {
     constexpr int blockSize = 512;
-    FervoHarness host (48000.0, blockSize);
-    host.setEveryBand ("mix", 0.0f);
+    FervoHost host (48000.0, blockSize);
+    setEveryBand (host, "mix", 0.0f);
     host.prepare();
     auto& probe = host.processor;
 
@@ -270,8 +277,8 @@ TEST (FervoEngine, SoloMutesTheOtherBandsAndTheResidualUnlessTheLastBandIsSoloed
     for (int soloed = 0; soloed < 3; ++soloed)
     {
         SCOPED_TRACE (testing::Message() << "solo " << soloed + 1);
-        FervoHarness host (rate, 512);
-        host.setEveryBand ("mix", 0.0f);
+        FervoHost host (rate, 512);
+        setEveryBand (host, "mix", 0.0f);
         host.set ("oversampling", 0.0f);
         host.set ("bands", 3.0f);
         setCrossovers (host, { 150.0f, 800.0f, 3000.0f, 8000.0f });
@@ -302,7 +309,7 @@ TEST (FervoEngine, AutoGainHoldsTheLevelOfASteadySineForEveryStyle)
     for (int style = 0; style < numSaturationStyles; ++style)
     {
         SCOPED_TRACE (styleNames()[style]);
-        FervoHarness host (rate, 512);
+        FervoHost host (rate, 512);
         host.set ("style", (float) style);
         host.set ("drive", 18.0f);
         host.prepare();
@@ -325,7 +332,7 @@ TEST (FervoEngine, MovingACrossoverDoesNotClick)
 
     const auto render = [&] (bool move)
     {
-        FervoHarness host (rate, blockSize);
+        FervoHost host (rate, blockSize);
         host.set ("bands", 2.0f);
         host.set ("xover1", 500.0f);
         host.set ("drive", 0.0f);

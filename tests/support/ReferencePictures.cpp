@@ -22,6 +22,10 @@ int largestChannelDifference (juce::Colour a, juce::Colour b)
     if (! render::writePng (rendered, renderedFile))
         return ::testing::AssertionFailure() << "could not write " << renderedFile.getFullPathName();
 
+#if defined(VELOR_COMPARE_PICTURES) && ! VELOR_COMPARE_PICTURES
+    return ::testing::AssertionSuccess();
+#endif
+
     if (juce::SystemStats::getEnvironmentVariable ("VELOR_UPDATE_PICTURES", {}) == "1")
     {
         if (! renderedFile.copyFileTo (referenceFile))

@@ -12,6 +12,9 @@ namespace velor::test
     and the picture matches while at most `differingFraction` of its pixels differ. A mismatch also
     writes NAME-diff.png (differing pixels in red).
 
+    The references are renders of the plain GCC build: builds by another compiler (the sanitiser
+    modes) render and leave the picture but do not compare it.
+
     With VELOR_UPDATE_PICTURES=1 in the environment the render replaces the reference instead
     (`VELOR_UPDATE_PICTURES=1 scripts/test -R Pictures`); look at every changed picture before
     committing it. */

@@ -15,8 +15,8 @@ PressHandler::PressHandler (juce::Component& owner,
                             juce::AccessibilityRole accessibilityRole,
                             std::function<void()> press,
                             std::function<juce::AccessibleState()> state,
-                            Interfaces interfaces)
-    : juce::AccessibilityHandler (owner, accessibilityRole, juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press)), std::move (interfaces))
+                            Interfaces extraInterfaces)
+    : juce::AccessibilityHandler (owner, accessibilityRole, juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press)), std::move (extraInterfaces))
     , stateFunction (std::move (state))
 {
 }

@@ -22,7 +22,7 @@ public:
                   juce::AccessibilityRole role,
                   std::function<void()> press,
                   std::function<juce::AccessibleState()> state,
-                  Interfaces interfaces);
+                  Interfaces extraInterfaces);
 
     juce::AccessibleState getCurrentState() const override;
 

@@ -51,10 +51,10 @@ struct DropdownFixture : ::testing::Test
 {
     DropdownFixture() { dropdown.setBounds (0, 0, 100, 24); }
 
-    /** Moves the choice as the host would and forgets the undo history. */
-    void hostSelects (int index)
+    /** Starts a case from this choice with an empty undo history. */
+    void startFrom (int index)
     {
-        style.setValueNotifyingHost (style.convertTo0to1 ((float) index));
+        product.edit ("style", (float) index);
         undo.clearUndoHistory();
     }
 
@@ -89,7 +89,7 @@ TEST_F (DropdownFixture, ArrowKeysStepOneChoiceAsOneGestureAndStopAtTheEnds)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "from " << c.start << ", key " << c.key);
-        hostSelects (c.start);
+        startFrom (c.start);
         GestureCounter gestures (style);
 
         EXPECT_TRUE (dropdown.keyPressed (juce::KeyPress (c.key)));
@@ -122,7 +122,7 @@ TEST_F (DropdownFixture, DisabledIgnoresClicksAndKeys)
         ++menusBuilt;
         build (menu);
     };
-    hostSelects (1);
+    startFrom (1);
     dropdown.setEnabled (false);
     GestureCounter gestures (style);
 
@@ -139,7 +139,7 @@ TEST_F (DropdownFixture, DisabledIgnoresClicksAndKeys)
 
 TEST_F (DropdownFixture, MenuListsTheChoicesAndTicksTheSelectedOne)
 {
-    hostSelects (1);
+    startFrom (1);
     juce::PopupMenu menu;
     dropdown.buildMenu (menu);
 
@@ -166,7 +166,7 @@ TEST_F (DropdownFixture, ChoosingAnItemIsOneGestureEvenWhenItIsAlreadySelected)
     for (const auto& c : { Case { 1, 0 }, Case { 2, 1 }, Case { 0, 1 } })
     {
         SCOPED_TRACE (testing::Message() << "chosen " << c.chosen);
-        hostSelects (1);
+        startFrom (1);
         juce::PopupMenu menu;
         dropdown.buildMenu (menu);
         GestureCounter gestures (style);
@@ -218,7 +218,7 @@ TEST_F (DropdownFixture, ReleasingTheAttachmentUnbindsTheDropdown)
         EXPECT_TRUE (other->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
         EXPECT_EQ (style.getIndex(), 1);
     }
-    hostSelects (0);
+    startFrom (0);
     EXPECT_TRUE (other->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
     other->showMenu();
     EXPECT_EQ (style.getIndex(), 0);
@@ -329,7 +329,7 @@ TEST (GlassDropdown, UnboundDropdownShowsNothingAndIgnoresKeys)
 TEST_F (DropdownFixture, ClickAndAccessiblePressOpenTheMenuAndTheValueIsTheChoiceText)
 {
     velor::test::showOnDesktop (dropdown);
-    hostSelects (1);
+    startFrom (1);
 
     auto* handler = dropdown.getAccessibilityHandler();
     ASSERT_NE (handler, nullptr);
@@ -352,8 +352,9 @@ TEST_F (DropdownFixture, ClickAndAccessiblePressOpenTheMenuAndTheValueIsTheChoic
         open();
         EXPECT_TRUE (velor::test::pumpMessagesUntil ([]
                                                      { return velor::test::findOpenMenuWindow() != nullptr; }));
-        if (auto* window = velor::test::findOpenMenuWindow())
-            EXPECT_GE (window->getWidth(), dropdown.getWidth());
+        auto* window = velor::test::findOpenMenuWindow();
+        ASSERT_NE (window, nullptr);
+        EXPECT_GE (window->getWidth(), dropdown.getWidth());
         EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
         velor::test::pumpMessagesUntil ([]
                                         { return velor::test::findOpenMenuWindow() == nullptr; });
@@ -370,8 +371,8 @@ TEST_F (DropdownFixture, TheMenuWearsTheDropdownsLookAndFeel)
     dropdown.showMenu();
     EXPECT_TRUE (velor::test::pumpMessagesUntil ([]
                                                  { return velor::test::findOpenMenuWindow() != nullptr; }));
-    if (auto* window = velor::test::findOpenMenuWindow())
-        EXPECT_EQ (&window->getLookAndFeel(), &lookAndFeel);
+    auto* window = velor::test::findOpenMenuWindow();
+    EXPECT_TRUE (window != nullptr && &window->getLookAndFeel() == &lookAndFeel);
     juce::PopupMenu::dismissAllActiveMenus();
     velor::test::pumpMessagesUntil ([]
                                     { return velor::test::findOpenMenuWindow() == nullptr; });

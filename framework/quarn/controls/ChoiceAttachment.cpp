@@ -37,10 +37,18 @@ ChoiceAttachment::ChoiceAttachment (GlassDropdown& dropdownToBind, juce::AudioPa
     { return p.getIndex(); };
     dropdownToBind.getCount = [&p]
     { return p.choices.size(); };
-    dropdownToBind.onSelect = [this] (int index)
-    { attachment.setValueAsCompleteGesture ((float) index); };
-    dropdownToBind.buildMenu = [&p, undo, safe = dropdown] (juce::PopupMenu& menu)
+    // The dropdown may outlive this attachment, or be bound again by a new one before this one
+    // goes: its functions check the token instead of being cleared here.
+    const std::weak_ptr<bool> token = alive;
+    dropdownToBind.onSelect = [this, token] (int index)
     {
+        if (! token.expired())
+            attachment.setValueAsCompleteGesture ((float) index);
+    };
+    dropdownToBind.buildMenu = [&p, undo, token, safe = dropdown] (juce::PopupMenu& menu)
+    {
+        if (token.expired())
+            return;
         const auto current = p.getIndex();
         for (int i = 0; i < p.choices.size(); ++i)
         {
@@ -54,18 +62,7 @@ ChoiceAttachment::ChoiceAttachment (GlassDropdown& dropdownToBind, juce::AudioPa
     attachment.sendInitialUpdate();
 }
 
-ChoiceAttachment::~ChoiceAttachment()
-{
-    // The dropdown may outlive this attachment; its select function calls into it.
-    if (dropdown != nullptr)
-    {
-        dropdown->getText = nullptr;
-        dropdown->getIndex = nullptr;
-        dropdown->getCount = nullptr;
-        dropdown->onSelect = nullptr;
-        dropdown->buildMenu = nullptr;
-    }
-}
+ChoiceAttachment::~ChoiceAttachment() = default;
 
 void ChoiceAttachment::valueChanged (float value)
 {

@@ -4,13 +4,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+
 namespace quarn
 {
 /** Binds a GlassDropdown to a choice parameter: fills the dropdown's functions, writes every
     selection as one complete gesture recorded by the undo manager, and keeps the dropdown's help
     text in step with the selected choice. Neither the dropdown nor the parameter is owned; the
-    dropdown may go first. Destroying the attachment detaches it from the parameter and unbinds the
-    dropdown. Message thread only. */
+    dropdown may go first. Destroying the attachment detaches it from the parameter; the dropdown
+    then selects nothing and opens no menu until it is bound again. Message thread only. */
 class ChoiceAttachment
 {
 public:
@@ -25,6 +27,7 @@ private:
     juce::Component::SafePointer<GlassDropdown> dropdown;
     juce::AudioParameterChoice& parameter;
     juce::StringArray helps;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     juce::ParameterAttachment attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChoiceAttachment)

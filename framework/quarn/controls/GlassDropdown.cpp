@@ -37,6 +37,8 @@ void GlassDropdown::showMenu()
         return;
     juce::PopupMenu menu;
     buildMenu (menu);
+    if (menu.getNumItems() == 0)
+        return;
     // The dropdown's own look-and-feel (the editor's) rather than whatever the process default is.
     menu.setLookAndFeel (&getLookAndFeel());
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()));

@@ -225,6 +225,19 @@ TEST_F (DropdownFixture, ReleasingTheAttachmentUnbindsTheDropdown)
     EXPECT_FALSE (undo.canUndo());
 }
 
+TEST_F (DropdownFixture, ABindingReplacedBeforeTheOldOneGoesKeepsWorking)
+{
+    GlassDropdown other;
+    auto binding = std::make_unique<ChoiceAttachment> (other, style, &undo, juce::StringArray {});
+    binding = std::make_unique<ChoiceAttachment> (other, style, &undo, juce::StringArray {});
+    startFrom (0);
+    EXPECT_TRUE (other.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (style.getIndex(), 1);
+    juce::PopupMenu menu;
+    other.buildMenu (menu);
+    EXPECT_EQ (menu.getNumItems(), style.choices.size());
+}
+
 VELOR_TEST_LABELS (DropdownFixture, FollowsHostAutomation, "threads");
 TEST_F (DropdownFixture, FollowsHostAutomation)
 {

@@ -17,6 +17,13 @@ public:
                   std::function<void()> press,
                   std::function<juce::AccessibleState()> state = {});
 
+    /** The same, with further interfaces such as a read-only value text. */
+    PressHandler (juce::Component& component,
+                  juce::AccessibilityRole role,
+                  std::function<void()> press,
+                  std::function<juce::AccessibleState()> state,
+                  Interfaces extraInterfaces);
+
     juce::AccessibleState getCurrentState() const override;
 
 private:

@@ -46,11 +46,11 @@ struct Sheet : juce::Component
         offOnOn.setBounds (224, 10, 80, 22);
         bands.setBounds (10, 46, 150, 22);
         bandsFocused.setBounds (172, 46, 150, 22);
-        styles.setBounds (10, 88, 110, 22);
+        styles.setBounds (10, 88, 140, 22);
 
         lit.isOn = []
         { return true; };
-        auto x = 136;
+        auto x = 164;
         for (auto* key : { &unlit, &lit, &hovered, &focused })
         {
             addAndMakeVisible (*key);
@@ -65,7 +65,7 @@ struct Sheet : juce::Component
     SegmentSwitch autoOff { { "AUTO" }, "Auto gain" }, autoOn { { "AUTO" }, "Auto gain" };
     SegmentSwitch offOnOff { { "OFF", "ON" }, "Flip" }, offOnOn { { "OFF", "ON" }, "Flip" };
     SegmentSwitch bands { { "1", "2", "3", "4", "5" }, "Bands" }, bandsFocused { { "1", "2", "3", "4", "5" }, "Bands" };
-    // Long texts in narrow segments shrink to 72 % and then overflow.
+    // Long texts in narrow segments lose their tracking and shrink.
     SegmentSwitch styles { { "TUBE", "RECTIFY", "CRUSHER" }, "Style" };
     PearlKey unlit { plusIcon(), "Add band" }, lit { plusIcon(), "Solo" }, hovered { plusIcon(), "Add band" }, focused { plusIcon(), "Add band" };
 };

@@ -189,16 +189,15 @@ std::unique_ptr<juce::AccessibilityHandler> SegmentSwitch::createAccessibilityHa
 {
     if (segments.size() > 2)
     {
-        // The kit's press handler carries no value interface, so the choice role is built here:
-        // one press action and the selected segment's text, with the default state.
         auto press = [this]
         { select ((selected + 1) % segments.size()); };
         auto text = [this]
         { return segments[selected]; };
-        return std::make_unique<juce::AccessibilityHandler> (*this,
-                                                             juce::AccessibilityRole::comboBox,
-                                                             juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press)),
-                                                             juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> (std::move (text)) });
+        return std::make_unique<PressHandler> (*this,
+                                               juce::AccessibilityRole::comboBox,
+                                               std::move (press),
+                                               std::function<juce::AccessibleState()> {},
+                                               juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> (std::move (text)) });
     }
 
     auto press = [this]

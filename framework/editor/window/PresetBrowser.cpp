@@ -620,6 +620,9 @@ void PresetBrowser::resized()
     auto keys = inner.removeFromBottom (juce::jmin (inner.getHeight(), 28));
     inner.removeFromBottom (juce::jmin (inner.getHeight(), 8));
     list.setBounds (inner);
+    // The owner sizes the browser after building it: only now can the selection scroll into view.
+    if (selectedRow >= 0)
+        list.scrollToEnsureRowIsOnscreen (selectedRow);
 
     const auto keyWidth = juce::jmax (0, (keys.getWidth() - 24) / 5);
     for (auto* key : { &defaultKey, &initKey, &revertKey, &saveKey, &moreKey })

@@ -212,6 +212,19 @@ TEST_F (PresetBrowserFixture, ListsTheLibraryAndSelectsTheLoadedPreset)
     EXPECT_EQ (texts (browser->getRows()).joinIntoString ("|").upToFirstOccurrenceOf ("|# Mix", false, false), "# Favourites|Vocal Air");
 }
 
+TEST_F (PresetBrowserFixture, OpensScrolledToTheLoadedPreset)
+{
+    for (const auto* name : { "Warm Drive", "Vocal Air" })
+    {
+        presets().loadPreset (indexOf (name));
+        openBrowser();
+        const auto row = firstRowOf (name);
+        EXPECT_EQ (browser->getSelectedRow(), row) << name;
+        const auto rowArea = list().getRowPosition (row, true);
+        EXPECT_TRUE (list().getLocalBounds().contains (rowArea)) << name << " at " << rowArea.toString();
+    }
+}
+
 TEST_F (PresetBrowserFixture, SelectionFallsBackWhenASearchOrRescanHidesIt)
 {
     const struct

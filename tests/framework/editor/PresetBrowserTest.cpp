@@ -8,6 +8,15 @@
 
 #include <gtest/gtest.h>
 
+namespace juce
+{
+/** Failed comparisons of row texts and callback records print the texts, not their bytes. */
+inline void PrintTo (const StringArray& strings, std::ostream* os)
+{
+    *os << "{ " << strings.joinIntoString (" | ") << " }";
+}
+} // namespace juce
+
 namespace velor
 {
 namespace

@@ -2,6 +2,7 @@
 
 #include "framework/editor/base/HelpText.h"
 #include "framework/editor/base/Painting.h"
+#include "framework/editor/base/Theme.h"
 #include "framework/quarn/base/Painters.h"
 #include "framework/quarn/base/TextValue.h"
 
@@ -188,8 +189,41 @@ void OutputStrip::mouseDown (const juce::MouseEvent&)
 void OutputStrip::paint (juce::Graphics& g)
 {
     const auto finish = finishSource ? finishSource() : Finish::Purple;
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixelSnap = juce::jmax (0.5f, scale);
+    const auto skin = (int) velor::theme().skin;
+
+    if (background.image.isNull() || background.bounds != getLocalBounds() || background.meterArea != meterArea
+        || background.scale != scale || background.finish != finish || background.skin != skin)
+    {
+        background = { juce::Image (juce::Image::ARGB,
+                                    juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
+                                    juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)),
+                                    true),
+                       getLocalBounds(),
+                       meterArea,
+                       scale,
+                       finish,
+                       skin };
+        juce::Graphics imageGraphics (background.image);
+        imageGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintBackground (imageGraphics, finish, pixelSnap);
+    }
+    g.drawImageTransformed (background.image, juce::AffineTransform::scale (1.0f / scale));
+
+    const auto highest = meter.getHighestPeak();
+    drawReadout (g, readoutArea, readoutText (highest), 13.5f, {}, 1.0f, false, readoutColour (highest));
+
+    for (int ch = 0; ch < 2; ++ch)
+        if (meter.channel (ch).clip)
+            drawLitLamp (g, { channelCentreX[ch], lampY }, lampRadius);
+
+    paintBars (g, pixelSnap);
+}
+
+void OutputStrip::paintBackground (juce::Graphics& g, Finish finish, float pixelSnap)
+{
     const auto w = (float) getWidth();
-    const auto pixelSnap = juce::jmax (0.5f, g.getInternalContext().getPhysicalPixelScaleFactor());
 
     drawPanel (panelCache, g, *this, getLocalBounds(), finish, 37);
 
@@ -208,15 +242,6 @@ void OutputStrip::paint (juce::Graphics& g)
     const auto labelBaseline = meterArea.getBottom() + 14.4f;
     drawEngravedLabel (g, "L", channelCentreX[0], labelBaseline, 9.0f, 0.7f, 0.0f);
     drawEngravedLabel (g, "R", channelCentreX[1], labelBaseline, 9.0f, 0.7f, 0.0f);
-
-    const auto highest = meter.getHighestPeak();
-    drawReadout (g, readoutArea, readoutText (highest), 13.5f, {}, 1.0f, false, readoutColour (highest));
-
-    for (int ch = 0; ch < 2; ++ch)
-        if (meter.channel (ch).clip)
-            drawLitLamp (g, { channelCentreX[ch], lampY }, lampRadius);
-
-    paintBars (g, pixelSnap);
 }
 
 void OutputStrip::paintScale (juce::Graphics& g) const

@@ -56,6 +56,8 @@ public:
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    /** The artwork that changes only with the layout, the finish, the skin or the pixel scale. */
+    void paintBackground (juce::Graphics& g, Finish finish, float pixelSnap);
     void paintScale (juce::Graphics& g) const;
     void paintEmptyBars (juce::Graphics& g, float pixelSnap) const;
     void paintBars (juce::Graphics& g, float pixelSnap) const;
@@ -69,6 +71,18 @@ private:
     PeakMeterState meter;
     juce::Rectangle<float> meterArea, readoutArea;
     PanelCache panelCache;
+
+    /** The static artwork rendered at the screen's pixel scale, so that a frame only blits it
+        under the moving parts. */
+    struct BackgroundCache
+    {
+        juce::Image image;
+        juce::Rectangle<int> bounds;
+        juce::Rectangle<float> meterArea;
+        float scale = 0.0f;
+        Finish finish = Finish::Purple;
+        int skin = -1;
+    } background;
     velor::Animation animation;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStrip)

@@ -348,5 +348,30 @@ TEST (OutputStripPaint, BarsAtOrBelowMinusSixtyAreNotDrawn)
     EXPECT_TRUE (samePixels (meterPixels (-60.0f), silent));
     EXPECT_FALSE (samePixels (meterPixels (-58.0f), silent));
 }
+/** A strip painted once and then changed paints as a strip built that way from the start. */
+TEST (OutputStripPaint, FollowsFinishSizeAndScaleChangesAfterItsFirstPaint)
+{
+    velor::test::ScopedSkin skin (velor::Skin::black);
+    velor::LevelMeterSource source;
+    const auto makeStrip = [&source] (Finish finish, int height)
+    {
+        auto strip = std::make_unique<OutputStrip> (source, std::vector<velor::Knob*> {}, "Peak");
+        strip->finishSource = [finish]
+        { return finish; };
+        strip->setSize (88, height);
+        return strip;
+    };
+
+    auto strip = makeStrip (Finish::Black, 300);
+    velor::render::renderComponent (*strip, 1.0f);
+
+    strip->finishSource = []
+    { return Finish::Purple; };
+    EXPECT_TRUE (samePixels (velor::render::renderComponent (*strip, 1.0f), velor::render::renderComponent (*makeStrip (Finish::Purple, 300), 1.0f)));
+
+    strip->setSize (88, 340);
+    EXPECT_TRUE (samePixels (velor::render::renderComponent (*strip, 1.0f), velor::render::renderComponent (*makeStrip (Finish::Purple, 340), 1.0f)));
+    EXPECT_TRUE (samePixels (velor::render::renderComponent (*strip, 2.0f), velor::render::renderComponent (*makeStrip (Finish::Purple, 340), 2.0f)));
+}
 } // namespace
 } // namespace quarn

@@ -86,8 +86,9 @@ bool FeedAnalysis::process (float minHz, float maxHz, int points, double dt, con
     {
         layoutMinHz = minHz;
         layoutMaxHz = maxHz;
-        display.assign ((size_t) points, 0.0f);
-        peak.assign ((size_t) points, 0.0f);
+        // From the floor: starting at 0 dB would draw a peak-hold line that no audio reached.
+        display.assign ((size_t) points, floorDb);
+        peak.assign ((size_t) points, floorDb);
         bands.resize ((size_t) points);
         bandsRate = 0.0;
     }

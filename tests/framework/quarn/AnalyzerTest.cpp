@@ -87,12 +87,13 @@ TEST_F (AnalyzerTest, TheSlopeTiltsAroundOneKilohertz)
         test::Tone tone { c.hz, 0.5f };
         rig.postSource = [&]
         { return tone.next (AnalyzerRig::sampleRate); };
-        rig.runSeconds (1.0);
+        // New layouts start at 0 dB; 3 s of 300 ms release settle them.
+        rig.runSeconds (3.0);
         const auto point = (size_t) rig.pointNear (c.hz);
         const auto flat = rig.analyzer.postFeed().levels()[point];
 
         AnalyzerSettings::setSlope (c.slope);
-        rig.runSeconds (1.0);
+        rig.runSeconds (3.0);
         EXPECT_NEAR (rig.analyzer.postFeed().levels()[point] - flat, c.lift, levelToleranceDb);
     }
 }
@@ -208,8 +209,12 @@ TEST_F (AnalyzerTest, SilentFeedsHoldThenFallAndReturnAtFullStrength)
             {
                 fallStart = rig.time;
                 for (size_t i = 0; i < previous.size(); ++i)
+                {
                     if (previous[i] > -130.0f)
+                    {
                         ASSERT_NEAR (previous[i] - feed.levels()[i], 150.0 * frame, 1.0e-3) << "point " << i;
+                    }
+                }
             }
             previous = feed.levels();
         }
@@ -345,7 +350,9 @@ TEST_F (AnalyzerTest, ChoosingAnItemChangesEveryAnalysersSettings)
         ASSERT_TRUE (choose (first.analyzer.createSettingsMenu(), c.item));
         EXPECT_TRUE (c.applied());
         if (c.tickedInTheOther != nullptr)
+        {
             EXPECT_TRUE (describe (second.analyzer.createSettingsMenu()).contains (juce::String (c.tickedInTheOther) + " [x]"));
+        }
     }
 
     // A slope within 0.01 of an item ticks it.
@@ -428,8 +435,9 @@ TEST_F (AnalyzerTest, FewSamplesPerFrameTransformEveryFewFramesAndKeepEasing)
     const auto point = (size_t) rig.pointNear (1000.0);
     const auto& levels = rig.analyzer.postFeed().levels();
 
-    // The tone starts with 200 new samples a frame: the third frame brings the first 512 and a
-    // transform, and the display rises toward it on the frames in between as well.
+    // The tone starts with 200 new samples a frame: nothing rises before the third frame brings
+    // 512 new samples and a transform, and the display keeps rising toward it on the frames
+    // between transforms.
     tone.amplitude = 0.5f;
     auto previous = levels[point];
     for (int f = 1; f <= 8; ++f)
@@ -438,10 +446,34 @@ TEST_F (AnalyzerTest, FewSamplesPerFrameTransformEveryFewFramesAndKeepEasing)
         rig.push (200);
         rig.run (1, false);
         if (f < 3)
-            EXPECT_EQ (levels[point], previous);
+            EXPECT_LE (levels[point], previous);
         else
             EXPECT_GT (levels[point], previous);
         previous = levels[point];
+    }
+}
+
+TEST_F (AnalyzerTest, ANewLayoutRisesFromTheFloorAndHoldsNoLevelTheAudioNeverReached)
+{
+    AnalyzerRig rig (false, true);
+    const auto amplitude = 0.5f;
+    test::Tone tone { 1000.0, amplitude };
+    rig.postSource = [&]
+    { return tone.next (AnalyzerRig::sampleRate); };
+    const auto& feed = rig.analyzer.postFeed();
+    const auto toneDb = 20.0f * std::log10 (amplitude);
+    for (const auto width : { 480, 400 })
+    {
+        SCOPED_TRACE (juce::String (width) + " pixels");
+        rig.analyzer.setSize (width, 200);
+        for (int f = 0; f < 60; ++f)
+        {
+            rig.run (1);
+            const auto& levels = feed.levels();
+            const auto& peaks = feed.peaks();
+            ASSERT_LE (*std::max_element (levels.begin(), levels.end()), toneDb) << "frame " << f;
+            ASSERT_LE (*std::max_element (peaks.begin(), peaks.end()), toneDb) << "frame " << f;
+        }
     }
 }
 

@@ -97,9 +97,19 @@ void SpectrumAnalyzer::resized()
     trace.preallocateSpace (3 * (displayPoints + 4));
 }
 
+bool SpectrumAnalyzer::isOnScreen() const noexcept
+{
+    // Not isShowing(): on X11 it asks the server whether the window is minimised, a round trip
+    // that allocates and locks, every frame.
+    for (const auto* component = static_cast<const juce::Component*> (this); component != nullptr; component = component->getParentComponent())
+        if (! component->isVisible())
+            return false;
+    return getPeer() != nullptr;
+}
+
 bool SpectrumAnalyzer::step (double dt)
 {
-    if (! isShowing())
+    if (! isOnScreen())
         return false;
 
     auto changed = false;

@@ -68,6 +68,7 @@ private:
     };
 
     bool step (double dt);
+    bool isOnScreen() const noexcept;
     bool shows (const FeedAnalysis& feed) const noexcept;
     const FeedAnalysis* shownFeed() const noexcept;
     Search peakAt (const FeedAnalysis& feed, bool useHeld, float x, float toleranceOctaves, int previousIndex) const noexcept;

@@ -425,6 +425,22 @@ TEST_F (AnalyzerTest, FreezingKeepsTheTracesAndLeavesTheFeedsUndrained)
     EXPECT_EQ (rig.post->getNumReady(), 30 * AnalyzerRig::samplesPerFrame);
 }
 
+TEST_F (AnalyzerTest, AHiddenAnalyserLeavesItsFeedsAlone)
+{
+    AnalyzerRig rig (false, true);
+    test::PinkNoise noise (4);
+    rig.postSource = [&]
+    { return noise.next(); };
+    rig.analyzer.setVisible (false);
+    rig.run (10);
+    EXPECT_EQ (rig.post->getNumReady(), 10 * AnalyzerRig::samplesPerFrame);
+    EXPECT_TRUE (rig.analyzer.postFeed().levels().empty());
+
+    rig.analyzer.setVisible (true);
+    rig.run (1);
+    EXPECT_EQ (rig.post->getNumReady(), 0);
+}
+
 TEST_F (AnalyzerTest, FewSamplesPerFrameTransformEveryFewFramesAndKeepEasing)
 {
     AnalyzerRig rig (false, true);

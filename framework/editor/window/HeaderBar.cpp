@@ -349,6 +349,10 @@ void HeaderBar::showTextPrompt (const juce::String& promptTitle,
 
     promptWindow = std::make_unique<juce::AlertWindow> (promptTitle, juce::String(), juce::MessageBoxIconType::NoIcon);
     promptWindow->addTextEditor ("text", initialText);
+    // The colour scheme draws selected text in the background colour, which would hide the
+    // preselected name.
+    if (auto* editor = promptWindow->getTextEditor ("text"))
+        editor->setColour (juce::TextEditor::highlightedTextColourId, theme().text);
     promptWindow->addButton (okButtonText, 1, juce::KeyPress (juce::KeyPress::returnKey));
     promptWindow->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     parent->addAndMakeVisible (*promptWindow);

@@ -42,6 +42,13 @@ void ToggleChip::setOn (bool shouldBeOn)
     repaint();
 }
 
+void ToggleChip::snapOn (bool shouldBeOn)
+{
+    on = shouldBeOn;
+    onAmount.snapTo (on ? 1.0f : 0.0f);
+    repaint();
+}
+
 void ToggleChip::setText (const juce::String& newText)
 {
     text = newText;

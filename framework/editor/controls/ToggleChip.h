@@ -25,6 +25,8 @@ public:
     bool isOn() const noexcept { return on; }
     /** Sets the state from the owner; the change animates. */
     void setOn (bool shouldBeOn);
+    /** Sets the state from the owner at once, without the animation. */
+    void snapOn (bool shouldBeOn);
     const juce::String& getText() const noexcept { return text; }
     void setText (const juce::String& newText);
     /** The "on" colour becomes the alert red instead of the accent. */

@@ -1,10 +1,6 @@
 #include "VelorEditor.h"
 
-#include "framework/editor/base/Fonts.h"
 #include "framework/editor/base/HelpText.h"
-#include "framework/editor/base/Painting.h"
-
-#include <VelorResources.h>
 
 #include <map>
 #include <memory>
@@ -175,48 +171,13 @@ void VelorEditor::Content::paint (juce::Graphics& g)
         g.fillEllipse (juce::Rectangle<float> (2.4f, 2.4f).withCentre (centre));
 }
 
-VelorEditor::HeaderStrip::HeaderStrip (const juce::String& titleText)
-    : title (titleText)
-{
-}
-
-void VelorEditor::HeaderStrip::paint (juce::Graphics& g)
-{
-    const auto& t = theme();
-    const auto bounds = getLocalBounds().toFloat();
-    if (t.skin == Skin::black)
-        g.fillAll (juce::Colour (0xFF050506));
-    g.setColour (t.line);
-    g.fillRect (0.0f, bounds.getBottom() - 1.0f, bounds.getWidth(), 1.0f);
-
-    auto area = bounds.reduced (14.0f, 0.0f);
-    if (t.skin == Skin::black)
-    {
-        if (logo.isNull())
-            logo = juce::ImageCache::getFromMemory (velor_resources::kestlewoodb_png, velor_resources::kestlewoodb_pngSize);
-        if (logo.isValid())
-        {
-            const auto height = juce::jmin (42.0f, bounds.getHeight() - 8.0f);
-            const auto width = height * (float) logo.getWidth() / (float) logo.getHeight();
-            const auto slot = area.removeFromLeft (juce::jmin (area.getWidth(), 46.0f));
-            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-            g.setOpacity (1.0f);
-            g.drawImage (logo, juce::Rectangle<float> (width, height).withCentre (slot.getCentre()));
-            area.removeFromLeft (juce::jmin (area.getWidth(), 8.0f));
-        }
-    }
-    g.setColour (t.text);
-    g.setFont (skinFont (14.0f, 3));
-    drawSingleLine (g, title, area, juce::Justification::centredLeft);
-}
-
 VelorEditor::VelorEditor (VelorProcessor& processorToUse, const juce::String& title, Accent productAccent, int width, int height)
     : juce::AudioProcessorEditor (processorToUse)
     , processor (processorToUse)
     , baseWidth (width)
     , baseHeight (height)
     , lookAndFeel (acquireSharedLookAndFeel())
-    , header (title)
+    , header (processorToUse, title)
     , footer (content)
     , bypassChip ("Bypass", dynamic_cast<juce::RangedAudioParameter*> (processorToUse.getBypassParameter()), &processorToUse.undoManager)
     , deltaChip ("Delta", nullptr, nullptr)
@@ -271,6 +232,10 @@ VelorEditor::VelorEditor (VelorProcessor& processorToUse, const juce::String& ti
     footer.addChip (matchChip, 104);
 
     matchTimer.startTimerHz (4);
+    header.onScaleChosen = [this] (float scale)
+    { setScale (scale); };
+    header.onSkinChosen = [this] (Skin skin)
+    { setSkin (skin); };
     content.onLayout = [this] (juce::Rectangle<int> bounds)
     { layout (bounds); };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeaderBar.h"
 #include "framework/editor/base/LookAndFeel.h"
 #include "framework/editor/base/RenderScaleHolder.h"
 #include "framework/editor/base/Theme.h"
@@ -19,7 +20,7 @@ namespace velor
 juce::PropertiesFile& settingsFile (const juce::String& vendor);
 
 /** The framework's base editor: a design canvas of the product's base size, scaled uniformly and
-    letterboxed into the window, with the header strip at its top, the footer help line and the
+    letterboxed into the window, with the header bar at its top, the footer help line and the
     Bypass, Delta and Match chips at its bottom, free resizing at a fixed aspect ratio, the skins and
     the shared look-and-feel. A product editor derives from it, adds its components to `content`,
     implements layoutContent and calls finishSetup last. Message thread only. */
@@ -36,6 +37,8 @@ public:
     void setScale (float scale);
     /** Stores the user's skin choice and repaints every part in it (unless a skin is forced). */
     void setSkin (Skin skin);
+    /** The header bar; a product adds its settings-menu items through its extendSettingsMenu. */
+    HeaderBar& getHeader() noexcept { return header; }
     /** The skin the maker's settings file and a forced skin resolve to. */
     static Skin resolveSkin (const juce::String& vendor);
 
@@ -96,23 +99,11 @@ private:
                           bool stretchingRight) override;
     };
 
-    /** Holds the header's place at the top of the canvas: the maker's mark and the title. */
-    class HeaderStrip : public juce::Component
-    {
-    public:
-        explicit HeaderStrip (const juce::String& title);
-        void paint (juce::Graphics&) override;
-
-    private:
-        juce::String title;
-        juce::Image logo;
-    };
-
     void layout (juce::Rectangle<int> bounds);
     void resizeEnded();
     void hostSizeChanged();
 
-    HeaderStrip header;
+    HeaderBar header;
     FooterBar footer;
     Constrainer constrainer;
     ToggleChip bypassChip, deltaChip, matchChip;

@@ -6,6 +6,7 @@
 #include "framework/editor/base/Fonts.h"
 #include "framework/editor/controls/IconButton.h"
 #include "framework/editor/window/HeaderBar.h"
+#include "framework/editor/window/PresetBrowser.h"
 #include "framework/presets/PresetFile.h"
 
 #include <gtest/gtest.h>
@@ -365,6 +366,21 @@ TEST_F (HeaderFixture, PresetFieldOpensAndClosesTheBrowserBelowTheHeader)
     EXPECT_NE (header.getPresetBrowser(), nullptr);
     EXPECT_TRUE (waitUntil ([&]
                             { return header.getPresetBrowser() == nullptr; }));
+}
+
+TEST_F (HeaderFixture, TheRealBrowserSearchesLoadsAndClosesFromTheKeyboard)
+{
+    field().mouseDown (test::mouseAt (field(), { 20.0f, 10.0f }));
+    ASSERT_NE (dynamic_cast<PresetBrowser*> (header.getPresetBrowser()), nullptr);
+
+    type (editor, "hard");
+    deliverQueuedMessages();
+    press (editor, juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (waitUntil ([&]
+                            { return header.getPresetBrowser() == nullptr; }));
+    EXPECT_TRUE (waitUntil ([&]
+                            { return field().getText() == "Hard Edge"; }));
+    EXPECT_FLOAT_EQ (product.valueOf ("drive"), 24.0f);
 }
 
 TEST_F (HeaderFixture, RenameRequestRenamesAndRefusesATakenName)

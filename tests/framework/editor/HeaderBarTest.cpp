@@ -552,21 +552,37 @@ TEST_F (HeaderFixture, SettingsButtonOpensTheMenu)
 }
 
 /** The top of the window down to just below the header. */
+/** The top of the window down to just below the header, or below the open browser. */
 juce::Image headerPicture (VelorEditor& editor, float scale)
 {
     const auto image = render::renderComponent (editor, 1.0f);
-    const auto& header = editor.getHeader();
-    const auto bottom = juce::roundToInt ((float) (header.getBottom() + 6) * scale);
-    return image.getClippedImage ({ 0, 0, image.getWidth(), juce::jmin (image.getHeight(), bottom) });
+    auto& header = editor.getHeader();
+    auto bottom = header.getBottom();
+    if (auto* browser = header.getPresetBrowser())
+        bottom = juce::jmax (bottom, browser->getBottom());
+    const auto height = juce::roundToInt ((float) (bottom + 6) * scale);
+    return image.getClippedImage ({ 0, 0, image.getWidth(), juce::jmin (image.getHeight(), height) });
+}
+
+std::vector<FactoryPreset> picturePresets()
+{
+    return { { "Warm Glue", "Bus", { { "drive", 12.0f } }, {} },
+             { "Hard Edge", "Drums", { { "drive", 24.0f }, { "gain", -6.0f } }, {} },
+             { "Edge of Tape", "Mix", { { "drive", 6.0f } }, {} },
+             { "Snare Crack", "Drums", { { "drive", 18.0f } }, {} },
+             { "Velvet Bus", "Bus", { { "drive", 3.0f } }, {} } };
 }
 
 TEST (HeaderBar, Pictures)
 {
+    test::UserFolders::clearMakerFolder();
     for (const auto& [skin, name] : { std::pair { Skin::black, "black" }, std::pair { Skin::studio, "studio" }, std::pair { Skin::instrument, "instrument" } })
     {
         test::ScopedSkin scopedSkin (skin);
-        test::TestProduct product { {}, twoPresets() };
-        product.presetManager.loadPreset (0);
+        test::TestProduct product { {}, picturePresets() };
+        product.presetManager.loadPreset (1);
+        product.presetManager.setFavourite (1, true);
+        product.presetManager.setFavourite (4, true);
         product.edit ("gain", 3.0f);
         HeaderEditor editor (product, "Fervo");
         editor.getHeader().refresh();
@@ -575,8 +591,20 @@ TEST (HeaderBar, Pictures)
             editor.setScale (scale);
             const auto percent = juce::String (juce::roundToInt (scale * 100.0f));
             EXPECT_TRUE (test::matchesReferencePicture (headerPicture (editor, scale), "header-" + juce::String (name) + "-" + percent + ".png"));
+
+            // The browser open on a search, with favourites starred and the row below the loaded
+            // preset selected.
+            editor.getHeader().showPresetBrowser ("e");
+            auto* browser = dynamic_cast<PresetBrowser*> (editor.getHeader().getPresetBrowser());
+            ASSERT_NE (browser, nullptr);
+            browser->rebuild();
+            browser->moveSelection (1);
+            editor.unfocusAllComponents();
+            EXPECT_TRUE (test::matchesReferencePicture (headerPicture (editor, scale), "header-browser-" + juce::String (name) + "-" + percent + ".png"));
+            editor.getHeader().showPresetBrowser ({});
         }
     }
+    test::UserFolders::clearMakerFolder();
 }
 
 TEST_F (HeaderFixture, SavePromptPicture)

@@ -13,6 +13,17 @@
 
 namespace velor::test
 {
+/** A plus sign in the icons' 24 x 24 box, for keys and buttons under test. */
+inline juce::Path plusIcon()
+{
+    juce::Path p;
+    p.startNewSubPath (12.0f, 5.0f);
+    p.lineTo (12.0f, 19.0f);
+    p.startNewSubPath (5.0f, 12.0f);
+    p.lineTo (19.0f, 12.0f);
+    return p;
+}
+
 /** A synthetic mouse event on `component`, pressed at `down` and now at `position`. */
 inline juce::MouseEvent mouseAt (juce::Component& component,
                                  juce::Point<float> position,

@@ -1,4 +1,5 @@
 #include "support/EditorTestSupport.h"
+#include "support/GestureCounter.h"
 #include "support/MessagePump.h"
 
 #include "framework/editor/base/Theme.h"
@@ -11,22 +12,7 @@ namespace velor
 {
 namespace
 {
-/** Counts the change gestures a parameter reports. */
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter& p)
-        : parameter (p)
-    {
-        parameter.addListener (this);
-    }
-    ~GestureCounter() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended) += 1; }
-
-    juce::AudioProcessorParameter& parameter;
-    int begun = 0, ended = 0;
-};
+using test::GestureCounter;
 
 /** A knob on a free-standing -24..24 dB parameter, laid out in the black skin. */
 struct KnobFixture : ::testing::Test

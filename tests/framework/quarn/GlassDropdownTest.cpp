@@ -1,4 +1,5 @@
 #include "support/EditorTestSupport.h"
+#include "support/GestureCounter.h"
 #include "support/MenuWindows.h"
 #include "support/MessagePump.h"
 #include "support/TestLabels.h"
@@ -16,22 +17,7 @@ namespace quarn
 {
 namespace
 {
-/** Counts the change gestures a parameter reports. */
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter& p)
-        : parameter (p)
-    {
-        parameter.addListener (this);
-    }
-    ~GestureCounter() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended) += 1; }
-
-    juce::AudioProcessorParameter& parameter;
-    int begun = 0, ended = 0;
-};
+using velor::test::GestureCounter;
 
 int countUndoSteps (juce::UndoManager& undo)
 {

@@ -8,15 +8,7 @@ namespace quarn
 {
 namespace
 {
-juce::Path plusIcon()
-{
-    juce::Path p;
-    p.startNewSubPath (12.0f, 5.0f);
-    p.lineTo (12.0f, 19.0f);
-    p.startNewSubPath (5.0f, 12.0f);
-    p.lineTo (19.0f, 12.0f);
-    return p;
-}
+using velor::test::plusIcon;
 
 /** A 28-pixel key that counts its presses. */
 struct KeyFixture : ::testing::Test

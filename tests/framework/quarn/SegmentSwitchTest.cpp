@@ -1,4 +1,5 @@
 #include "support/EditorTestSupport.h"
+#include "support/GestureCounter.h"
 
 #include "framework/editor/base/HelpText.h"
 #include "framework/editor/controls/FooterBar.h"
@@ -11,23 +12,7 @@ namespace quarn
 {
 namespace
 {
-/** Counts a parameter's change gestures and records the values it reports. */
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter& p)
-        : parameter (p)
-    {
-        parameter.addListener (this);
-    }
-    ~GestureCounter() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float value) override { values.push_back (value); }
-    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended) += 1; }
-
-    juce::AudioProcessorParameter& parameter;
-    int begun = 0, ended = 0;
-    std::vector<float> values;
-};
+using velor::test::GestureCounter;
 
 /** Records every onChange of a switch. */
 struct ChangeLog

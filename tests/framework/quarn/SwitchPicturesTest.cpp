@@ -11,15 +11,7 @@ namespace quarn
 {
 namespace
 {
-juce::Path plusIcon()
-{
-    juce::Path p;
-    p.startNewSubPath (12.0f, 5.0f);
-    p.lineTo (12.0f, 19.0f);
-    p.startNewSubPath (5.0f, 12.0f);
-    p.lineTo (19.0f, 12.0f);
-    return p;
-}
+using velor::test::plusIcon;
 
 /** Every switch and key state on the black skin's panel colour, in one finish. */
 struct Sheet : juce::Component

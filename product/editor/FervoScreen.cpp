@@ -107,7 +107,12 @@ FervoScreen::FervoScreen (FervoProcessor& processorToUse, BandSelection& selecti
     showHelp();
 }
 
-FervoScreen::~FervoScreen() = default;
+FervoScreen::~FervoScreen()
+{
+    // A window closed in the middle of a drag must not leave the host's gesture open.
+    if (dragging)
+        crossovers[(size_t) dragCrossover]->endChangeGesture();
+}
 
 void FervoScreen::setPlateArea (juce::Rectangle<int> area)
 {

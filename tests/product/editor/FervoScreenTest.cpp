@@ -245,6 +245,24 @@ TEST (FervoScreen, DragStaysWithinTheLimitsAndIsOneGestureAndOneUndoStep)
     EXPECT_FALSE (rig.processor.undoManager.canUndo());
 }
 
+TEST (FervoScreen, ClosingDuringADragEndsItsGesture)
+{
+    FervoProcessor processor;
+    BandSelection selection (processor);
+    GestureCounter gestures (*processor.parameters.getParameter ("xover1"));
+    {
+        FervoScreen screen (processor, selection);
+        screen.setSize (872, 556);
+        auto* bands = processor.parameters.getParameter ("bands");
+        bands->setValueNotifyingHost (bands->convertTo0to1 (2.0f));
+        const auto handle = screen.getGeometry().handle (0);
+        screen.mouseDown (velor::test::mouseAt (screen, handle, {}, handle));
+        ASSERT_TRUE (screen.isDragging());
+    }
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.ended, 1);
+}
+
 TEST (FervoScreen, ShiftDragMovesAFractionAsFar)
 {
     const auto octavesPerPixel = std::log2 (1000.0f);
@@ -476,8 +494,9 @@ TEST (FervoScreen, AnIdleFrameRepaintsNothing)
     BandSelection selection (processor);
     CountingScreen screen (processor, selection);
     screen.setSize (480, 300);
-    // Away from where other tests leave the pointer, so no real mouse event reaches the window.
-    screen.setTopLeftPosition (1920 - 480 - 8, 1080 - 300 - 8);
+    // At the top right, where no other test's window can cover it and make it paint again, and
+    // away from where other tests leave the pointer.
+    screen.setTopLeftPosition (1920 - 480 - 8, 8);
     velor::test::showOnDesktop (screen);
 
     auto t = juce::Time::getMillisecondCounterHiRes() * 0.001;

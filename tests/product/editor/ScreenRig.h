@@ -43,11 +43,11 @@ struct ScreenRig
         frame();
     }
 
-    /** In a window of its own, away from where other tests leave the pointer; the analyser runs
-        and accessibility answers only there. */
+    /** In a window of its own at the bottom left, clear of the other tests' windows and of where
+        they leave the pointer; the analyser runs and accessibility answers only there. */
     void showOnDesktop()
     {
-        screen.setTopLeftPosition (1920 - screen.getWidth() - 8, 1080 - screen.getHeight() - 8);
+        screen.setTopLeftPosition (8, 1080 - screen.getHeight() - 8);
         velor::test::showOnDesktop (screen);
     }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace fervo
+{
+/** The band display's still artwork: the dark backdrop with its faint rings and the frequency and
+    level grids with their labels, rendered once into an image at the display's render scale and
+    then only blitted. Message thread only. */
+class ScreenBackground
+{
+public:
+    /** The level span the grid is laid out for; the analyser's range menu does not move it. */
+    static constexpr float topDb = 3.0f, floorDb = -83.0f;
+
+    /** The artwork of a display of `size` with its plot, at `scale` pixels per point; the cached
+        image is rebuilt only when the size or the scale changed. */
+    const juce::Image& imageFor (juce::Rectangle<int> size, juce::Rectangle<float> plot, float scale);
+
+    /** How many times the artwork was rendered. */
+    int getRenderCount() const noexcept { return renders; }
+
+private:
+    static juce::Image render (juce::Rectangle<int> size, juce::Rectangle<float> plot, float scale);
+    static void paintBackdrop (juce::Graphics& g, juce::Rectangle<float> bounds);
+    static void paintFrequencyGrid (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Rectangle<float> plot);
+    static void paintLevelGrid (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Rectangle<float> plot);
+
+    juce::Image image;
+    juce::String key;
+    int renders = 0;
+};
+} // namespace fervo

@@ -1,4 +1,5 @@
 #include "ScreenRig.h"
+#include "support/GestureCounter.h"
 #include "support/MessagePump.h"
 
 #include "framework/editor/base/HelpText.h"
@@ -16,22 +17,7 @@ using test::ScreenRig;
 constexpr float relativeTolerance = 1.0e-4f;
 constexpr float pixelTolerance = 1.0e-3f;
 
-/** Counts the change gestures a parameter reports. */
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter& p)
-        : parameter (p)
-    {
-        parameter.addListener (this);
-    }
-    ~GestureCounter() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended) += 1; }
-
-    juce::AudioProcessorParameter& parameter;
-    int begun = 0, ended = 0;
-};
+using velor::test::GestureCounter;
 
 void expectHz (float actual, float expected, const juce::String& what)
 {

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <initializer_list>
 
 namespace velor::test
@@ -10,6 +11,15 @@ namespace
 {
 // Left open: Xvfb resets, forgetting every atom, when its last client disconnects.
 Display* keptOpen = nullptr;
+
+/** Xlib's default handler ends the process on any protocol error. JUCE installs its own only in
+    a standalone app, so a test would die when it asks about a window another test process has
+    just closed (tests share the server). The error is reported and the request is dropped. */
+int reportXError (Display*, XErrorEvent* event)
+{
+    std::fprintf (stderr, "X error %d for request %d ignored\n", (int) event->error_code, (int) event->request_code);
+    return 0;
+}
 } // namespace
 
 void prepareBareXServer()
@@ -19,6 +29,7 @@ void prepareBareXServer()
         return;
     done = true;
 
+    XSetErrorHandler (reportXError);
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return;

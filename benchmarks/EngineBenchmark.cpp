@@ -104,5 +104,7 @@ BENCHMARK (juceBaseline)->Unit (benchmark::kMicrosecond);
 BENCHMARK (engine)
     ->ArgNames ({ "bands", "quality", "style" })
     ->ArgsProduct ({ { 1 }, { 2 }, benchmark::CreateDenseRange (0, 6, 1) })
-    ->ArgsProduct ({ { 1, 3, 4, 5 }, { 0, 2, 4 }, { 0 } })
+    ->Args ({ 1, 0, 0 })
+    ->Args ({ 1, 4, 0 })
+    ->ArgsProduct ({ { 3, 4, 5 }, { 0, 2, 4 }, { 0 } })
     ->Unit (benchmark::kMicrosecond);

@@ -315,7 +315,7 @@ float BandChannel::processSample (int channel, float a) noexcept
         sagPeak = std::max (sagPeak, std::abs (d));
 
     const auto y = shaper.shapeAntialiased (S, channel, d + biasTotal, biasTotal);
-    return finish<S> (channel, a, p, y - dc, sagNow);
+    return finish<S, true> (channel, a, p, y - dc, sagNow);
 }
 
 float BandChannel::preEmphasise (int channel, float a) noexcept
@@ -332,7 +332,7 @@ float BandChannel::preEmphasise (int channel, float a) noexcept
     return p;
 }
 
-template <SaturationStyle S>
+template <SaturationStyle S, bool mayFade>
 float BandChannel::finish (int channel, float a, float p, float y, float sagAmount) noexcept
 {
     auto& c = channels[(size_t) channel];
@@ -347,7 +347,7 @@ float BandChannel::finish (int channel, float a, float p, float y, float sagAmou
     loudness.accumulate (a, measured * staticFactorNow);
 
     auto o = y * makeUpNow;
-    if (fadingNow)
+    if (mayFade && fadingNow)
     {
         const auto old = (shaper.shapeAntialiased (oldStyle, channel, p * oldDriveGain + oldBiasTotal, oldBiasTotal) - oldDc) * oldMakeUp * correctionNow;
         o = fadeWeight * o + (1.0f - fadeWeight) * old;
@@ -402,14 +402,20 @@ void BandChannel::processBlock (float* const* channelData, int numChannels, int 
         {
             // A sample at a time while the emphasis shelf changes every sample or a style fades,
             // since the later stages need the shelf and the fade of each sample.
-            const auto length = fadeRemaining > 0 || emphasis.isSmoothing() ? 1 : std::min (StyleShaper::maxRun, numSamples - start);
-            processRun<S> (channelData, numChannels, start, length);
+            if (fadeRemaining > 0 || emphasis.isSmoothing())
+            {
+                processRun<S, true> (channelData, numChannels, start, 1);
+                ++start;
+                continue;
+            }
+            const auto length = std::min (StyleShaper::maxRun, numSamples - start);
+            processRun<S, false> (channelData, numChannels, start, length);
             start += length;
         }
     }
 }
 
-template <SaturationStyle S>
+template <SaturationStyle S, bool mayFade>
 void BandChannel::processRun (float* const* channelData, int numChannels, int start, int length) noexcept
 {
     // The curve's inputs depend only on the incoming samples and the controls, not on the curve's
@@ -422,7 +428,9 @@ void BandChannel::processRun (float* const* channelData, int numChannels, int st
         run.sag[(size_t) i] = sagNow;
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            const auto p = preEmphasise (ch, channelData[ch][start + i]);
+            const auto a = channelData[ch][start + i];
+            run.a[(size_t) ch][(size_t) i] = a;
+            const auto p = preEmphasise (ch, a);
             const auto d = p * driveGainNow;
             if (sagActive)
                 sagPeak = std::max (sagPeak, std::abs (d));
@@ -434,15 +442,20 @@ void BandChannel::processRun (float* const* channelData, int numChannels, int st
     for (int ch = 0; ch < numChannels; ++ch)
         shaper.shapeRun (S, ch, run.x[(size_t) ch].data(), run.y[(size_t) ch].data(), length);
 
+    // The stages after the curve write into the run's own buffer, which the compiler knows is
+    // none of the filter states, so those can stay in registers.
     for (int i = 0; i < length; ++i)
     {
         tickOutput();
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto& sample = channelData[ch][start + i];
-            sample = finish<S> (ch, sample, run.p[(size_t) ch][(size_t) i], run.y[(size_t) ch][(size_t) i] - run.dc[(size_t) i], run.sag[(size_t) i]);
+            auto& y = run.y[(size_t) ch][(size_t) i];
+            y = finish<S, mayFade> (ch, run.a[(size_t) ch][(size_t) i], run.p[(size_t) ch][(size_t) i], y - run.dc[(size_t) i], run.sag[(size_t) i]);
         }
     }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        std::copy_n (run.y[(size_t) ch].data(), length, channelData[ch] + start);
 }
 
 float BandChannel::process (int channel, float sample) noexcept

@@ -245,6 +245,12 @@ void BandChannel::updateLoudness (const Controls& controls) noexcept
 
 void BandChannel::tick() noexcept
 {
+    tickInput();
+    tickOutput();
+}
+
+void BandChannel::tickInput() noexcept
+{
     driveGainNow = driveGain.getNextValue();
     biasTotal = bias.getNextValue() + currentStyleOffset;
 
@@ -261,13 +267,6 @@ void BandChannel::tick() noexcept
     if (emphasis.isSmoothing())
         rebuildEmphasis (emphasis.getNextValue());
 
-    makeUpNow = makeUp.getNextValue();
-    staticFactorNow = staticFactor.getNextValue();
-    correctionNow = loudness.tick (autoGain);
-    makeUpNow *= correctionNow;
-    mixNow = mix.getNextValue();
-    audibleNow = audible.getNextValue();
-
     if (! dcValid || biasTotal != dcBiasTotal || driveDb != dcDriveDb || style != dcStyle)
     {
         dc = shaper.shapeStatic (style, biasTotal);
@@ -276,6 +275,16 @@ void BandChannel::tick() noexcept
         dcStyle = style;
         dcValid = true;
     }
+}
+
+void BandChannel::tickOutput() noexcept
+{
+    makeUpNow = makeUp.getNextValue();
+    staticFactorNow = staticFactor.getNextValue();
+    correctionNow = loudness.tick (autoGain);
+    makeUpNow *= correctionNow;
+    mixNow = mix.getNextValue();
+    audibleNow = audible.getNextValue();
 
     if (tone.isSmoothing())
         rebuildTone (tone.getNextValue());
@@ -300,24 +309,33 @@ void BandChannel::tick() noexcept
 template <SaturationStyle S>
 float BandChannel::processSample (int channel, float a) noexcept
 {
-    auto& c = channels[(size_t) channel];
-
-    auto p = a;
-    if (emphasisActive)
-    {
-        p = shelf.b0 * a + shelf.b1 * c.preEmphasis.x1 - shelf.a1 * c.preEmphasis.y1;
-        c.preEmphasis = { a, p };
-    }
-    else
-    {
-        c.preEmphasis = { a, a };
-    }
-
+    const auto p = preEmphasise (channel, a);
     const auto d = p * driveGainNow;
     if (sagActive)
         sagPeak = std::max (sagPeak, std::abs (d));
 
-    const auto y = shaper.shape<S> (channel, d + biasTotal, biasTotal) - dc;
+    const auto y = shaper.shapeAntialiased (S, channel, d + biasTotal, biasTotal);
+    return finish<S, true> (channel, a, p, y - dc, sagNow);
+}
+
+float BandChannel::preEmphasise (int channel, float a) noexcept
+{
+    auto& c = channels[(size_t) channel];
+    if (! emphasisActive)
+    {
+        c.preEmphasis = { a, a };
+        return a;
+    }
+
+    const auto p = shelf.b0 * a + shelf.b1 * c.preEmphasis.x1 - shelf.a1 * c.preEmphasis.y1;
+    c.preEmphasis = { a, p };
+    return p;
+}
+
+template <SaturationStyle S, bool mayFade>
+float BandChannel::finish (int channel, float a, float p, float y, float sagAmount) noexcept
+{
+    auto& c = channels[(size_t) channel];
 
     auto measured = y;
     if (emphasisActive)
@@ -329,7 +347,7 @@ float BandChannel::processSample (int channel, float a) noexcept
     loudness.accumulate (a, measured * staticFactorNow);
 
     auto o = y * makeUpNow;
-    if (fadingNow)
+    if (mayFade && fadingNow)
     {
         const auto old = (shaper.shapeAntialiased (oldStyle, channel, p * oldDriveGain + oldBiasTotal, oldBiasTotal) - oldDc) * oldMakeUp * correctionNow;
         o = fadeWeight * o + (1.0f - fadeWeight) * old;
@@ -354,7 +372,7 @@ float BandChannel::processSample (int channel, float a) noexcept
         c.sagIc1 = 2.0f * bp - c.sagIc1;
         c.sagIc2 = 2.0f * lp - c.sagIc2;
         const auto hp = u - sqrt2 * bp - lp;
-        u += sagNow * (hp - u);
+        u += sagAmount * (hp - u);
     }
 
     const auto v = (u - c.tone) * toneG;
@@ -368,25 +386,76 @@ float BandChannel::processSample (int channel, float a) noexcept
 template <SaturationStyle S>
 void BandChannel::processBlock (float* const* channelData, int numChannels, int numSamples) noexcept
 {
-    if (numChannels >= 2)
+    if constexpr (S == SaturationStyle::crush)
     {
-        auto* left = channelData[0];
-        auto* right = channelData[1];
+        // Crush has no antiderivatives to vectorise, and its dither is shared by the channels.
         for (int i = 0; i < numSamples; ++i)
         {
             tick();
-            left[i] = processSample<S> (0, left[i]);
-            right[i] = processSample<S> (1, right[i]);
+            for (int ch = 0; ch < numChannels; ++ch)
+                channelData[ch][i] = processSample<S> (ch, channelData[ch][i]);
         }
     }
     else
     {
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples;)
         {
-            tick();
-            channelData[0][i] = processSample<S> (0, channelData[0][i]);
+            // A sample at a time while the emphasis shelf changes every sample or a style fades,
+            // since the later stages need the shelf and the fade of each sample.
+            if (fadeRemaining > 0 || emphasis.isSmoothing())
+            {
+                processRun<S, true> (channelData, numChannels, start, 1);
+                ++start;
+                continue;
+            }
+            const auto length = std::min (StyleShaper::maxRun, numSamples - start);
+            processRun<S, false> (channelData, numChannels, start, length);
+            start += length;
         }
     }
+}
+
+template <SaturationStyle S, bool mayFade>
+void BandChannel::processRun (float* const* channelData, int numChannels, int start, int length) noexcept
+{
+    // The curve's inputs depend only on the incoming samples and the controls, not on the curve's
+    // outputs, so they are made for the whole run first, then the curve runs in vectors, then
+    // the stages after it sample by sample.
+    for (int i = 0; i < length; ++i)
+    {
+        tickInput();
+        run.dc[(size_t) i] = dc;
+        run.sag[(size_t) i] = sagNow;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto a = channelData[ch][start + i];
+            run.a[(size_t) ch][(size_t) i] = a;
+            const auto p = preEmphasise (ch, a);
+            const auto d = p * driveGainNow;
+            if (sagActive)
+                sagPeak = std::max (sagPeak, std::abs (d));
+            run.p[(size_t) ch][(size_t) i] = p;
+            run.x[(size_t) ch][(size_t) i] = d + biasTotal;
+        }
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        shaper.shapeRun (S, ch, run.x[(size_t) ch].data(), run.y[(size_t) ch].data(), length);
+
+    // The stages after the curve write into the run's own buffer, which the compiler knows is
+    // none of the filter states, so those can stay in registers.
+    for (int i = 0; i < length; ++i)
+    {
+        tickOutput();
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& y = run.y[(size_t) ch][(size_t) i];
+            y = finish<S, mayFade> (ch, run.a[(size_t) ch][(size_t) i], run.p[(size_t) ch][(size_t) i], y - run.dc[(size_t) i], run.sag[(size_t) i]);
+        }
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        std::copy_n (run.y[(size_t) ch].data(), length, channelData[ch] + start);
 }
 
 float BandChannel::process (int channel, float sample) noexcept

@@ -87,6 +87,18 @@ private:
     float processSample (int channel, float sample) noexcept;
     template <SaturationStyle S>
     void processBlock (float* const* channels, int numChannels, int numSamples) noexcept;
+    /** mayFade: a style fade may run (the run is then a single sample). */
+    template <SaturationStyle S, bool mayFade>
+    void processRun (float* const* channels, int numChannels, int start, int length) noexcept;
+    /** The control steps of one sample before the curve (drive, bias, sag, emphasis, DC reference)
+        and after it (make-up, loudness, mix, solo gate, tone, style fade). */
+    void tickInput() noexcept;
+    void tickOutput() noexcept;
+    float preEmphasise (int channel, float a) noexcept;
+    /** The stages after the curve: y is the curve's output less the DC reference, p the
+        pre-emphasised input (for a fading style), a the incoming sample. */
+    template <SaturationStyle S, bool mayFade>
+    float finish (int channel, float a, float p, float y, float sagAmount) noexcept;
 
     static Shelf makeShelf (float emphasisDb, double sampleRate) noexcept;
     Controls readControls() const noexcept;
@@ -148,6 +160,14 @@ private:
     bool fadingNow = false;
     float fadeWeight = 1.0f;
     CompensationFilter::Weights compensationWeights;
+
+    /** One run's curve inputs and outputs and the per-sample controls the later stages need. */
+    struct Run
+    {
+        std::array<std::array<float, StyleShaper::maxRun>, 2> a {}, p {}, x {}, y {};
+        std::array<float, StyleShaper::maxRun> dc {}, sag {};
+    };
+    Run run;
 
     JUCE_DECLARE_NON_COPYABLE (BandChannel)
 };

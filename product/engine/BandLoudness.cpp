@@ -69,42 +69,6 @@ void BandLoudness::clear() noexcept
     correction = smoothedCorrection = 1.0;
 }
 
-float BandLoudness::tick (bool autoGainOn) noexcept
-{
-    if (count == 0)
-        return (float) smoothedCorrection;
-
-    // One or two channels: no division per sample.
-    const auto perSample = count == 2 ? 0.5 : 1.0 / (double) count;
-    const auto power = inputPower * perSample;
-    fastPower += (power - fastPower) * c50;
-    slowPower += (power - slowPower) * c400;
-    dropTicks = slowPower > 4.0 * fastPower ? dropTicks + 1 : 0;
-    jumpTicks = fastPower > 4.0 * slowPower ? jumpTicks + 1 : 0;
-
-    const auto fast = dropTicks >= dropLimit || jumpTicks >= jumpLimit || fastWindow > 0;
-    const auto c = fast ? c50 : c400;
-    if (fastWindow > 0)
-        --fastWindow;
-
-    smoothedPower += (power - smoothedPower) * c;
-    outputMean += (outputSum * perSample - outputMean) * c;
-    outputMeanSquare += (outputSquareSum * perSample - outputMeanSquare) * c;
-    inputPower = outputSum = outputSquareSum = 0.0;
-    count = 0;
-
-    if (--recomputeCountdown <= 0)
-    {
-        recomputeCountdown = 32;
-        const auto variance = std::max (outputMeanSquare - outputMean * outputMean, 0.0);
-        if (smoothedPower > 1e-8 && variance > 1e-12)
-            correction = std::clamp (std::sqrt (smoothedPower / variance), 0.25, 4.0);
-    }
-
-    smoothedCorrection += ((autoGainOn ? correction : 1.0) - smoothedCorrection) * c30;
-    return (float) smoothedCorrection;
-}
-
 double BandLoudness::expectedVariance (const Setting& setting, double power) noexcept
 {
     // Standard normal quantiles at p = 0.5 + (2i + 1) / 64: 32 points, +-q, of a Gaussian-like

@@ -16,6 +16,11 @@ void StyleShaper::prepare (double processingRate, bool isOversampled) noexcept
     oversampled = isOversampled;
     linearCorrection = ! isOversampled;
     crushDecay = (float) std::exp (-1.0 / (0.03 * processingRate));
+
+    // The first call chooses the instruction set; better here than on the audio thread.
+    auto scratch = *this;
+    float x = 0.0f, y = 0.0f;
+    scratch.shapeRun (SaturationStyle::tube, 0, &x, &y, 1);
 }
 
 void StyleShaper::setDrive (float driveDb) noexcept
@@ -84,20 +89,61 @@ float StyleShaper::crush (int channel, float x, float biasTotal) noexcept
 
 float StyleShaper::shapeAntialiased (SaturationStyle style, int channel, float x, float biasTotal) noexcept
 {
+    if (style == SaturationStyle::crush)
+        return crush (channel, x, biasTotal);
+    if ((int) style < 0 || (int) style >= numSaturationStyles)
+        return x;
+
+    // One sample goes through the same vectors as a run, so both give the same output.
+    float y = 0.0f;
+    shapeRun (style, channel, &x, &y, 1);
+    return y;
+}
+
+void StyleShaper::shapeRun (SaturationStyle style, int channel, const float* x, float* y, int n) noexcept
+{
+    const auto ch = (size_t) channel;
+    if (usesSecondOrder (style))
+    {
+        auto& state = secondOrderStates[(size_t) secondOrderIndex (style)][ch];
+        work.x[0] = (float) state.x2;
+        work.x[1] = (float) state.x1;
+        std::copy (x, x + n, work.x.begin() + 2);
+        work.antiderivatives[1] = state.secondAntiderivativeAtX1;
+        work.differences[0] = state.previousDifference;
+        AntialiasingKernel::secondOrder (style, work.x.data(), work.antiderivatives.data(), work.differences.data(), y, n);
+        state.x2 = work.x[(size_t) n];
+        state.x1 = work.x[(size_t) n + 1];
+        state.secondAntiderivativeAtX1 = work.antiderivatives[(size_t) n + 1];
+        state.previousDifference = work.differences[(size_t) n];
+        return;
+    }
+
+    auto& state = firstOrderStates[(size_t) style][ch];
+    work.x[0] = state.x1;
+    std::copy (x, x + n, work.x.begin() + 1);
+    work.antiderivatives[0] = state.antiderivativeAtX1;
+    AntialiasingKernel::firstOrder (style, work.x.data(), work.antiderivatives.data(), y, n, linearCorrection);
+    state.x1 = work.x[(size_t) n];
+    state.antiderivativeAtX1 = work.antiderivatives[(size_t) n];
+}
+
+float StyleShaper::shapeReference (SaturationStyle style, int channel, float x, float biasTotal) noexcept
+{
     switch (style)
     {
         case SaturationStyle::tube:
-            return shape<SaturationStyle::tube> (channel, x, biasTotal);
+            return shapeScalar<SaturationStyle::tube> (channel, x);
         case SaturationStyle::tape:
-            return shape<SaturationStyle::tape> (channel, x, biasTotal);
+            return shapeScalar<SaturationStyle::tape> (channel, x);
         case SaturationStyle::warm:
-            return shape<SaturationStyle::warm> (channel, x, biasTotal);
+            return shapeScalar<SaturationStyle::warm> (channel, x);
         case SaturationStyle::clip:
-            return shape<SaturationStyle::clip> (channel, x, biasTotal);
+            return shapeScalar<SaturationStyle::clip> (channel, x);
         case SaturationStyle::fold:
-            return shape<SaturationStyle::fold> (channel, x, biasTotal);
+            return shapeScalar<SaturationStyle::fold> (channel, x);
         case SaturationStyle::rectify:
-            return shape<SaturationStyle::rectify> (channel, x, biasTotal);
+            return shapeScalar<SaturationStyle::rectify> (channel, x);
         case SaturationStyle::crush:
             return crush (channel, x, biasTotal);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AntialiasingKernel.h"
 #include "SaturationStyle.h"
 
 #include <array>
@@ -33,19 +34,15 @@ public:
         noise generator on channel 0, so call channel 0 first for each sample. */
     float shapeAntialiased (SaturationStyle style, int channel, float x, float biasTotal) noexcept;
 
-    /** shapeAntialiased for a style known at compile time, for loops that run one style. */
-    template <SaturationStyle style>
-    float shape (int channel, float x, float biasTotal) noexcept
-    {
-        const auto ch = (size_t) channel;
-        if constexpr (style == SaturationStyle::crush)
-            return crush (channel, x, biasTotal);
-        else if constexpr (style == SaturationStyle::warm || style == SaturationStyle::clip || style == SaturationStyle::rectify)
-            return oversampled ? secondOrder<style> (secondOrderStates[(size_t) secondOrderIndex (style)][ch], x)
-                               : firstOrder<style> (firstOrderStates[(size_t) style][ch], x);
-        else
-            return firstOrder<style> (firstOrderStates[(size_t) style][ch], x);
-    }
+    /** The anti-aliased curve of a smooth style (not Crush) for n <= maxRun samples of one channel
+        at once; sample by sample or in runs of any length, the outputs are the same. */
+    void shapeRun (SaturationStyle style, int channel, const float* x, float* y, int n) noexcept;
+
+    /** The same curve evaluated sample by sample in plain double precision: the reference the
+        vectorised runs are measured against. */
+    float shapeReference (SaturationStyle style, int channel, float x, float biasTotal) noexcept;
+
+    static constexpr int maxRun = AntialiasingKernel::maxRun;
 
     /** Seeds the style's state for both channels as if the input had rested at the operating point. */
     void resetStyleState (SaturationStyle style, float operatingPoint) noexcept;
@@ -86,6 +83,22 @@ private:
 
     float crush (int channel, float x, float biasTotal) noexcept;
 
+    template <SaturationStyle style>
+    float shapeScalar (int channel, float x) noexcept
+    {
+        const auto ch = (size_t) channel;
+        if constexpr (style == SaturationStyle::warm || style == SaturationStyle::clip || style == SaturationStyle::rectify)
+            return oversampled ? secondOrder<style> (secondOrderStates[(size_t) secondOrderIndex (style)][ch], x)
+                               : firstOrder<style> (firstOrderStates[(size_t) style][ch], x);
+        else
+            return firstOrder<style> (firstOrderStates[(size_t) style][ch], x);
+    }
+
+    bool usesSecondOrder (SaturationStyle style) const noexcept
+    {
+        return oversampled && (style == SaturationStyle::warm || style == SaturationStyle::clip || style == SaturationStyle::rectify);
+    }
+
     static constexpr int secondOrderIndex (SaturationStyle style) noexcept
     {
         return style == SaturationStyle::warm ? 0 : (style == SaturationStyle::clip ? 1 : 2);
@@ -104,6 +117,14 @@ private:
     float crushNoise = 0.0f;
     float crushDriveDb = 0.0f;
     double crushStepCount = crushSteps (0.0f);
+
+    /** The kernel's work area: the history before the run, the run and the kernel's padding. */
+    struct Work
+    {
+        std::array<float, maxRun + 2 + AntialiasingKernel::padding> x {};
+        std::array<double, maxRun + 2 + AntialiasingKernel::padding> antiderivatives {}, differences {};
+    };
+    Work work;
 };
 
 template <SaturationStyle style>

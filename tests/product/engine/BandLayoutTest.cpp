@@ -1,4 +1,4 @@
-#include "support/EngineProbe.h"
+#include "support/FervoEngineHost.h"
 
 #include <gtest/gtest.h>
 

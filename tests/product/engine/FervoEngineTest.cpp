@@ -1,4 +1,4 @@
-#include "support/EngineProbe.h"
+#include "support/FervoEngineHost.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 namespace fervo
 {
+using test::FervoEngineHost;
 using test::FervoHost;
 
 namespace
@@ -73,14 +74,16 @@ double bandMagnitude (const Crossovers& x, int band, double f)
     return m;
 }
 
-void setCrossovers (FervoHost& host, const Crossovers& x)
+template <typename Host>
+void setCrossovers (Host& host, const Crossovers& x)
 {
     for (int i = 0; i < numCrossovers; ++i)
         host.set (crossoverId (i), x[(size_t) i]);
 }
 
 /** Sets a parameter of every band slot, as "mix" for band 1 and "mix2" .. "mix5" for the rest. */
-void setEveryBand (FervoHost& host, const juce::String& baseId, float value)
+template <typename Host>
+void setEveryBand (Host& host, const juce::String& baseId, float value)
 {
     for (int band = 0; band < maxBands; ++band)
         host.set (bandParameterId (baseId, band), value);
@@ -143,18 +146,18 @@ TEST (FervoEngine, ReportedLatencyFollowsBandsAndQuality)
         { 1, 2, 68 },
     };
 
-    FervoHost host (48000.0, 512);
+    FervoEngineHost host (48000.0, 512);
     host.prepare();
-    EXPECT_EQ (host.processor.getLatencySamples(), 68);
+    EXPECT_EQ (host.reportedLatency, 68);
     const auto signal = multiSine (48000.0, 48000);
     for (const auto& step : steps)
     {
         SCOPED_TRACE (testing::Message() << step.bands << " bands, Quality " << step.quality);
         host.set ("bands", (float) step.bands);
         host.set ("oversampling", (float) step.quality);
-        EXPECT_EQ (host.processor.engineLatency(), step.latency) << "as soon as the parameters change";
+        EXPECT_EQ (host.engine.latency(), step.latency) << "as soon as the parameters change";
         host.run (48000 / 10, signal);
-        EXPECT_EQ (host.processor.getLatencySamples(), step.latency) << "reported to the host";
+        EXPECT_EQ (host.reportedLatency, step.latency) << "reported";
     }
 }
 
@@ -234,31 +237,56 @@ TEST (FervoEngine, AfterASwitchToSeveralBandsTheBandsAreValidAtOnce)
         ASSERT_NEAR (output[(size_t) i], input (i - latency), tolerance) << "sample " << i - switchAt << " after the switch";
 }
 
+TEST (FervoEngine, OutputDoesNotDependOnTheHostBlockSize)
+{
+    // Every kind of band at once: first- and second-order curves, Crush, emphasis, sag, tone and
+    // bias, five bands at 4x; blocks smaller than, equal to and larger than the prepared size.
+    constexpr int prepared = 512, length = 12000;
+    const auto input = multiSine (48000.0, length + 8192);
+    const auto render = [&] (int blockSize)
+    {
+        FervoEngineHost host (48000.0, blockSize);
+        host.set ("bands", 5.0f);
+        const float styles[] { 0.0f, 2.0f, 5.0f, 6.0f, 4.0f };
+        for (int band = 0; band < maxBands; ++band)
+        {
+            host.set (bandParameterId ("style", band), styles[band]);
+            host.set (bandParameterId ("drive", band), 6.0f + 6.0f * (float) band);
+            host.set (bandParameterId ("bias", band), 10.0f * (float) band);
+            host.set (bandParameterId ("tone", band), -30.0f + 15.0f * (float) band);
+        }
+        host.set ("emphasis2", 60.0f);
+        host.set ("sag3", 70.0f);
+        host.set ("emphasis", -40.0f);
+        host.set ("sag", 30.0f);
+        host.prepare (prepared);
+        return host.run (length, input);
+    };
+
+    const auto reference = render (prepared);
+    for (const auto blockSize : { 1, 17, 64, 700 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        const auto output = render (blockSize);
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (output[(size_t) i], reference[(size_t) i]) << "sample " << i;
+    }
+}
+
 TEST (FervoEngine, SnappedBlocksSwitchAtOnce)
 {
     constexpr int blockSize = 512;
-    FervoHost host (48000.0, blockSize);
+    FervoEngineHost host (48000.0, blockSize);
     setEveryBand (host, "mix", 0.0f);
     host.prepare();
-    auto& probe = host.processor;
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    const auto runBlock = [&] (bool firstBlock)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, blockSize);
-        probe.runEngine (buffer, firstBlock);
-    };
-
-    runBlock (true);
-    for (int block = 0; block < 20; ++block)
-        runBlock (false);
-
+    host.runBlocks (21, 0.5f);
     host.set ("bands", 2.0f);
-    runBlock (true);
-    EXPECT_EQ (probe.getLatencySamples(), 4608 + 68);
+    host.firstBlockNext = true;
+    const auto output = host.runBlocks (1, 0.5f);
+    EXPECT_EQ (host.reportedLatency, 4608 + 68);
     for (int i = 0; i < blockSize; ++i)
-        ASSERT_NEAR (buffer.getSample (0, i), 0.5f, 1e-4f) << "no fade at sample " << i;
+        ASSERT_NEAR (output[(size_t) i], 0.5f, 1e-4f) << "no fade at sample " << i;
 }
 } // namespace fervo
 

@@ -156,3 +156,53 @@ TEST (StyleShaper, CrushDithersSmallSignalsAndLeavesNearSilenceAlone)
         ASSERT_EQ (shaper.shapeAntialiased (SaturationStyle::crush, 0, 0.0025f, 0.0f), 0.0f);
 }
 } // namespace fervo
+
+namespace fervo
+{
+TEST (StyleShaper, VectorisedRunsMatchTheScalarReference)
+{
+    // The vectorised antiderivatives round differently from the C library's; divided by input
+    // differences down to 1e-5 (first order) or 1e-3 squared (second order) that stays below this.
+    constexpr float tolerance = 2e-5f;
+    constexpr SaturationStyle smoothStyles[] { SaturationStyle::tube, SaturationStyle::tape, SaturationStyle::warm, SaturationStyle::clip, SaturationStyle::fold, SaturationStyle::rectify };
+
+    for (auto quality : { 0, 1, 2, 4 })
+        for (auto style : smoothStyles)
+            for (auto driveDb : { 0.0f, 9.0f, 24.0f, 36.0f })
+                for (auto bias : { 0.0f, 0.2f, 0.5f })
+                {
+                    SCOPED_TRACE (testing::Message() << "style " << (int) style << " drive " << driveDb << " bias " << bias << " Quality " << quality);
+                    const auto factor = 1 << quality;
+                    auto vectorised = prepared (quality > 0, driveDb);
+                    auto reference = prepared (quality > 0, driveDb);
+                    const auto operatingPoint = bias + styleOffset (style);
+                    vectorised.resetStyleState (style, operatingPoint);
+                    reference.resetStyleState (style, operatingPoint);
+                    const auto gain = std::pow (10.0f, styleDriveDb (style, driveDb) / 20.0f);
+
+                    // A tone, noise and stretches of silence, in runs of changing length.
+                    juce::Random random (17);
+                    std::vector<float> x (4000);
+                    for (size_t i = 0; i < x.size(); ++i)
+                    {
+                        const auto quiet = (i / 500) % 3 == 2;
+                        const auto signal = quiet ? 0.0f : 0.4f * (float) std::sin (0.02 * (double) i / factor) + 0.1f * (random.nextFloat() - 0.5f);
+                        x[i] = signal * gain + operatingPoint;
+                    }
+
+                    auto worst = 0.0f;
+                    std::vector<float> y (StyleShaper::maxRun);
+                    for (size_t start = 0, run = 1; start < x.size(); start += run, run = (run + 37) % StyleShaper::maxRun + 1)
+                    {
+                        run = std::min (run, x.size() - start);
+                        for (int ch = 0; ch < 2; ++ch)
+                        {
+                            vectorised.shapeRun (style, ch, x.data() + start, y.data(), (int) run);
+                            for (size_t i = 0; i < run; ++i)
+                                worst = std::max (worst, std::abs (y[i] - reference.shapeReference (style, ch, x[start + i], operatingPoint)));
+                        }
+                    }
+                    EXPECT_LT (worst, tolerance);
+                }
+}
+} // namespace fervo

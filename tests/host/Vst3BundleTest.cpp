@@ -62,6 +62,23 @@ TEST (Vst3Bundle, FactoryDescribesBothClasses)
     EXPECT_NE (factory->classes[0].classId, factory->classes[1].classId);
 }
 
+TEST (Vst3Bundle, CarriesTheSharedLibrariesItNeedsBesideItsBinary)
+{
+    const auto folder = bundle().getChildFile ("Contents/x86_64-linux");
+    const auto binaries = folder.findChildFiles (juce::File::findFiles, false, "*.so");
+    ASSERT_EQ (binaries.size(), 1);
+
+    // The dynamic loader's own answer: every library that is not part of the system resolves
+    // inside the bundle, so a machine without it still loads the plug-in.
+    juce::ChildProcess ldd;
+    ASSERT_TRUE (ldd.start (juce::StringArray { "ldd", binaries[0].getFullPathName() }));
+    const auto resolved = ldd.readAllProcessOutput();
+    ASSERT_TRUE (resolved.contains ("libhwy.so.1")) << resolved;
+    for (const auto& line : juce::StringArray::fromLines (resolved))
+        if (line.contains ("libhwy"))
+            EXPECT_TRUE (line.contains (folder.getFullPathName())) << line;
+}
+
 TEST (Vst3Bundle, DescriptionAndBuses)
 {
     auto plugin = loadBundle();

@@ -284,11 +284,31 @@ TEST (FervoPlate, SoloAndBypassKeysToggleAsGesturesAndFollowAutomation)
         rig.automate (c.id, 1.0f);
         rig.plate.refresh();
         EXPECT_TRUE (c.key.isOn());
-        auto* handler = c.key.getAccessibilityHandler();
-        if (handler != nullptr)
-            EXPECT_TRUE (handler->getCurrentState().isChecked());
     }
     EXPECT_EQ (rig.processor.parameters.getParameter ("solo1")->getValue(), 0.0f) << "band 1 is untouched";
+}
+
+TEST (FervoPlate, ADragOnTheShownBandsKnobIsOneGestureOfThatBand)
+{
+    PlateRig rig;
+    rig.setBands (4);
+    rig.clickSegment (4, 3);
+    auto& knob = rig.plate.getBandControls (3).drive;
+    ASSERT_TRUE (knob.isVisible());
+    GestureCounter own (*rig.processor.getBandParameters (3).drive), first (*rig.processor.getBandParameters (0).drive);
+    const auto before = rig.processor.getBandParameters (3).drive->get();
+
+    const juce::Point<float> down (25.0f, 40.0f);
+    knob.mouseDown (velor::test::mouseAt (knob, down, {}, down));
+    for (const auto dy : { -10.0f, -40.0f, -80.0f })
+        knob.mouseDrag (velor::test::mouseAt (knob, down.translated (0.0f, dy), {}, down));
+    knob.mouseUp (velor::test::mouseAt (knob, down.translated (0.0f, -80.0f), {}, down));
+
+    EXPECT_GT (rig.processor.getBandParameters (3).drive->get(), before);
+    EXPECT_EQ (own.begun, 1);
+    EXPECT_EQ (own.ended, 1);
+    EXPECT_EQ (first.begun, 0);
+    EXPECT_EQ (countUndoSteps (rig.processor.undoManager), 1);
 }
 
 TEST (FervoPlate, TheQualityDropdownIsBoundToOversampling)

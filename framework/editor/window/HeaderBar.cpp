@@ -182,6 +182,8 @@ void HeaderBar::timerCallback()
 {
     // Parameter edits, host automation and a host's state restore send the header no message.
     presetField.show (processor.presetManager.getCurrentPresetName(), processor.presetManager.isEdited());
+    if (auto* browser = dynamic_cast<PresetBrowser*> (presetBrowser.get()))
+        browser->refreshEditedState();
 }
 
 void HeaderBar::resized()

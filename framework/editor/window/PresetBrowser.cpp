@@ -267,6 +267,11 @@ void PresetBrowser::rebuild()
     list.repaint();
     showSelection();
 
+    refreshEditedState();
+}
+
+void PresetBrowser::refreshEditedState()
+{
     revertKey.setActive (presets.isEdited());
 }
 

@@ -83,6 +83,9 @@ public:
     /** Rebuilds the rows for the search text, keeps the selection where it can (else the loaded
         preset, else the first preset) and refreshes the Revert key. */
     void rebuild();
+    /** Makes the Revert key follow edits that send no message (parameter edits, automation, a
+        host's state restore); the header calls it on its refresh timer. */
+    void refreshEditedState();
     /** Moves the selection `step` presets down (up when negative), skipping headings and stopping
         at both ends. */
     void moveSelection (int step);

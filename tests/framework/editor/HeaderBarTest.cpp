@@ -383,6 +383,22 @@ TEST_F (HeaderFixture, TheRealBrowserSearchesLoadsAndClosesFromTheKeyboard)
     EXPECT_FLOAT_EQ (product.valueOf ("drive"), 24.0f);
 }
 
+TEST_F (HeaderFixture, TheOpenBrowsersRevertKeyFollowsAutomation)
+{
+    product.presetManager.loadPreset (0);
+    header.showPresetBrowser ({});
+    auto* browser = header.getPresetBrowser();
+    ASSERT_NE (browser, nullptr);
+    auto* revert = dynamic_cast<PresetBrowser::Key*> (findByTitle (*browser, "Revert"));
+    ASSERT_NE (revert, nullptr);
+    EXPECT_FALSE (revert->isActive());
+
+    auto* drive = product.parameters.getParameter ("drive");
+    drive->setValueNotifyingHost (drive->convertTo0to1 (30.0f));
+    EXPECT_TRUE (waitUntil ([&]
+                            { return revert->isActive(); }));
+}
+
 TEST_F (HeaderFixture, RenameRequestRenamesAndRefusesATakenName)
 {
     ASSERT_TRUE (product.presetManager.savePreset ("Other", {}));

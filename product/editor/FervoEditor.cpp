@@ -1,6 +1,7 @@
 #include "FervoEditor.h"
 
 #include "framework/editor/base/HelpText.h"
+#include "framework/quarn/base/Finish.h"
 
 namespace fervo
 {
@@ -11,9 +12,10 @@ velor::Accent fervoAccent()
     return { juce::Colour (0xFFFF9A3C), juce::Colour (0xFFFF3D6E), juce::Colour (0xFFFFBF1A), juce::Colour (0xFFE4B09A) };
 }
 
-juce::RangedAudioParameter& parameterOf (FervoProcessor& processor, const juce::String& id)
+template <typename ParameterType>
+ParameterType& parameterOf (FervoProcessor& processor, const juce::String& id)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = dynamic_cast<ParameterType*> (processor.parameters.getParameter (id));
     jassert (parameter != nullptr);
     return *parameter;
 }
@@ -21,32 +23,85 @@ juce::RangedAudioParameter& parameterOf (FervoProcessor& processor, const juce::
 
 FervoEditor::FervoEditor (FervoProcessor& p)
     : velor::VelorEditor (p, "Fervo", fervoAccent(), baseWidth, baseHeight)
-    , drive (*p.getBandParameters (0).drive, &p.undoManager, "Drive", velor::Knob::Style::fromMinimum)
-    , bias (*p.getBandParameters (0).bias, &p.undoManager, "Bias", velor::Knob::Style::fromMinimum)
-    , tone (*p.getBandParameters (0).tone, &p.undoManager, "Tone", velor::Knob::Style::fromCentre)
-    , mix (*p.getBandParameters (0).mix, &p.undoManager, "Mix", velor::Knob::Style::fromMinimum)
-    , output (parameterOf (p, "output"), &p.undoManager, "Output", velor::Knob::Style::fromCentre)
+    , fervoProcessor (p)
+    , bandSelection (p)
+    , screen (p, bandSelection)
+    , plate (p, bandSelection)
+    , outputKnob (parameterOf<juce::AudioParameterFloat> (p, "output"), &p.undoManager, "Output", velor::Knob::Style::fromCentre)
+    , autoGainSwitch ({ "AUTO" }, "Auto gain")
+    , autoGainAttachment (autoGainSwitch, parameterOf<juce::AudioParameterBool> (p, "autoGain"), &p.undoManager)
+    , outputStrip (p.outputMeter, { &outputKnob }, "Peak")
 {
-    for (auto* knob : { &drive, &bias, &tone, &mix, &output })
-        content.addAndMakeVisible (*knob);
-    velor::setHelp (output, "Output: level after processing. Turning it switches AUTO off");
+    content.addAndMakeVisible (screen);
+    content.addAndMakeVisible (plate);
+    content.addAndMakeVisible (outputStrip);
+    outputStrip.setExtraControl (&autoGainSwitch, 0);
+
+    const auto finish = [state = p.parameters.state]
+    { return quarn::readFinish (state); };
+    plate.finishSource = finish;
+    outputStrip.finishSource = finish;
+    autoGainSwitch.finishSource = finish;
+    plate.onBandChanged = [this]
+    { screen.repaint(); };
+    outputKnob.onUserChange = [this]
+    { switchAutoGainOff(); };
+
+    velor::setHelp (outputKnob, "Output: level after processing. Turning it switches AUTO off");
+    velor::setHelp (autoGainSwitch, "Auto gain: keeps loudness steady as you change Drive, for fair comparison");
+
+    getHeader().extendSettingsMenu = [this] (juce::PopupMenu& menu)
+    { extendSettingsMenu (menu); };
+
     finishSetup();
+    startTimerHz (15);
 }
 
-FervoEditor::~FervoEditor() = default;
+FervoEditor::~FervoEditor()
+{
+    stopTimer();
+}
 
 void FervoEditor::layoutContent (juce::Rectangle<int> area)
 {
-    constexpr int knobWidth = 92, knobHeight = 112, gap = 12, outputGap = 48;
-    const auto rowWidth = 5 * knobWidth + 3 * gap + outputGap;
-    auto row = juce::Rectangle<int> (rowWidth, knobHeight).withCentre (area.getCentre());
-    for (auto* knob : { &drive, &bias, &tone, &mix })
-    {
-        knob->setBounds (row.removeFromLeft (knobWidth));
-        row.removeFromLeft (gap);
-    }
-    row.removeFromLeft (outputGap - gap);
-    output.setBounds (row.removeFromLeft (knobWidth));
+    const auto stripWidth = std::min (area.getWidth(), stripColumnWidth);
+    const auto height = area.getHeight();
+    const auto top = area.getY();
+    area.removeFromRight (stripWidth);
+
+    screen.setBounds (area);
+    plate.setBounds (area);
+
+    const auto plateLocal = plate.getLocalBounds();
+    screen.setPlateArea ({ plateLocal.getX() + plateLocal.getWidth() / 2 - 302, plateLocal.getY() + plateLocal.getHeight() - 166, 605, 140 });
+    screen.repaint();
+
+    outputStrip.setBounds (area.getRight() + 6, top + 10, std::max (0, stripWidth - 12), std::max (0, height - 20));
+}
+
+void FervoEditor::timerCallback()
+{
+    plate.refresh();
+}
+
+void FervoEditor::switchAutoGainOff()
+{
+    juce::AudioProcessorParameter& autoGain = parameterOf<juce::AudioParameterBool> (fervoProcessor, "autoGain");
+    if (autoGain.getValue() < 0.5f)
+        return;
+    autoGain.beginChangeGesture();
+    autoGain.setValueNotifyingHost (0.0f);
+    autoGain.endChangeGesture();
+}
+
+void FervoEditor::extendSettingsMenu (juce::PopupMenu& menu)
+{
+    juce::WeakReference<FervoEditor> weak (this);
+    quarn::addFinishMenu (menu, fervoProcessor.parameters.state, [weak]
+                          {
+                              if (weak != nullptr)
+                                  weak->content.repaint(); });
+    menu.addSubMenu ("Spectrum", screen.getAnalyzer().createSettingsMenu(), true);
 }
 
 juce::AudioProcessorEditor* FervoProcessor::createEditor()

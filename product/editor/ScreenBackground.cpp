@@ -31,11 +31,29 @@ const juce::Image& ScreenBackground::imageFor (juce::Rectangle<int> size, juce::
     return image;
 }
 
+const juce::Image& ScreenBackground::resampledFor (juce::Rectangle<int> size, juce::Rectangle<float> plot, float renderScale, float physicalScale)
+{
+    const auto& source = imageFor (size, plot, renderScale);
+    const auto newKey = key + "/" + juce::String (physicalScale, 4);
+    if (newKey != resampledKey || ! resampled.isValid())
+    {
+        const auto width = std::max (1, juce::roundToInt ((float) size.getWidth() * physicalScale));
+        const auto height = std::max (1, juce::roundToInt ((float) size.getHeight() * physicalScale));
+        resampled = juce::Image (juce::Image::RGB, width, height, true);
+        juce::Graphics g (resampled);
+        // The same resampling the display would otherwise do on every paint, done once.
+        g.drawImageTransformed (source, juce::AffineTransform::scale (physicalScale / renderScale));
+        resampledKey = newKey;
+    }
+    return resampled;
+}
+
 juce::Image ScreenBackground::render (juce::Rectangle<int> size, juce::Rectangle<float> plot, float scale)
 {
     const auto width = std::max (1, juce::roundToInt ((float) size.getWidth() * scale));
     const auto height = std::max (1, juce::roundToInt ((float) size.getHeight() * scale));
-    juce::Image result (juce::Image::ARGB, width, height, true);
+    // Opaque artwork: without an alpha channel a frame copies it instead of blending it.
+    juce::Image result (juce::Image::RGB, width, height, true);
     juce::Graphics g (result);
     g.addTransform (juce::AffineTransform::scale (scale));
 

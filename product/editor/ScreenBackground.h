@@ -17,6 +17,11 @@ public:
         image is rebuilt only when the size or the scale changed. */
     const juce::Image& imageFor (juce::Rectangle<int> size, juce::Rectangle<float> plot, float scale);
 
+    /** The artwork of imageFor already resampled to `physicalScale` pixels per point, so that a
+        frame blits it 1:1 instead of scaling the whole image down; rebuilt only when the size or
+        either scale changed. */
+    const juce::Image& resampledFor (juce::Rectangle<int> size, juce::Rectangle<float> plot, float renderScale, float physicalScale);
+
     /** How many times the artwork was rendered. */
     int getRenderCount() const noexcept { return renders; }
 
@@ -26,8 +31,8 @@ private:
     static void paintFrequencyGrid (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Rectangle<float> plot);
     static void paintLevelGrid (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Rectangle<float> plot);
 
-    juce::Image image;
-    juce::String key;
+    juce::Image image, resampled;
+    juce::String key, resampledKey;
     int renders = 0;
 };
 } // namespace fervo

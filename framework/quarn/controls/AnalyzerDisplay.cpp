@@ -2,7 +2,9 @@
 
 #include "framework/editor/base/Theme.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velor
 {
@@ -12,6 +14,9 @@ constexpr double readoutInterval = 0.12;
 constexpr float hoverToleranceOctaves = 0.4f;
 // A readout that moved less than this keeps its frequency, so the tag does not flicker.
 constexpr float readoutHoldOctaves = 1.0f / 24.0f;
+// Room around a moved trace for the stroke's width and its antialiasing.
+constexpr int strokeMargin = 3;
+constexpr int repaintStrips = 4;
 } // namespace
 
 SpectrumAnalyzer::SpectrumAnalyzer (AnalyzerFifo* preFifo, AnalyzerFifo* postFifo)
@@ -95,6 +100,9 @@ void SpectrumAnalyzer::resized()
 {
     displayPoints = std::max (1, (int) std::ceil (getWidth() / 2.0));
     trace.preallocateSpace (3 * (displayPoints + 4));
+    for (auto* painted : { &paintedPre, &paintedPost, &paintedPeaks })
+        painted->reserve ((size_t) displayPoints + 8);
+    paintedView = {};
 }
 
 bool SpectrumAnalyzer::isOnScreen() const noexcept
@@ -138,7 +146,118 @@ bool SpectrumAnalyzer::step (double dt)
 
     const auto repaintNow = changed || changed != lastChanged;
     lastChanged = changed;
-    return repaintNow;
+    if (repaintNow)
+        repaintTraces();
+    return false;
+}
+
+SpectrumAnalyzer::View SpectrumAnalyzer::currentView() const noexcept
+{
+    View view;
+    view.width = getWidth();
+    view.height = getHeight();
+    view.preFade = pre.fade();
+    view.postFade = post.fade();
+    view.hover = hoverFade.current;
+    view.opacity = traceOpacity;
+    view.range = AnalyzerSettings::range();
+    view.minHz = minHz;
+    view.maxHz = maxHz;
+    view.floorDb = floorDb;
+    view.topDb = topDb;
+    view.preDrawn = shows (pre) && pre.fade() > 0.0f && ! pre.levels().empty();
+    view.postDrawn = shows (post) && post.fade() > 0.0f && ! post.levels().empty();
+    const auto* feed = shownFeed();
+    view.peaksDrawn = hoverFade.current > 0.001f && feed != nullptr && feed->fade() > 0.0f && ! feed->peaks().empty();
+    return view;
+}
+
+void SpectrumAnalyzer::repaintTraces()
+{
+    const auto view = currentView();
+    const auto* feed = shownFeed();
+    const auto sameSizes = paintedPre.size() == pre.levels().size()
+                           && paintedPost.size() == post.levels().size()
+                           && (feed == nullptr || paintedPeaks.size() == feed->peaks().size());
+    if (view == paintedView && sameSizes)
+        repaintMovedColumns();
+    else
+        repaint();
+
+    paintedView = view;
+    paintedPre.assign (pre.levels().begin(), pre.levels().end());
+    paintedPost.assign (post.levels().begin(), post.levels().end());
+    if (feed != nullptr)
+        paintedPeaks.assign (feed->peaks().begin(), feed->peaks().end());
+    else
+        paintedPeaks.clear();
+}
+
+void SpectrumAnalyzer::repaintMovedColumns()
+{
+    // A few column strips, each as high as its own moved points reach: a tilted spectrum fills
+    // far less of them than of one box, while a clip of many rectangles would cost the software
+    // renderer more per path than the pixels it saves.
+    const auto* feed = shownFeed();
+    const auto points = (int) std::max ({ paintedPre.size(), paintedPost.size(), paintedPeaks.size() });
+    const auto perStrip = std::max (1, (points + repaintStrips - 1) / repaintStrips);
+    for (int first = 0; first < points; first += perStrip)
+    {
+        const auto end = std::min (points, first + perStrip);
+        auto movedFirst = std::numeric_limits<int>::max(), movedLast = -1;
+        auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+        const auto include = [&] (const std::vector<float>& painted, const std::vector<float>& now)
+        {
+            for (int i = first; i < std::min (end, (int) now.size()); ++i)
+            {
+                const auto before = painted[(size_t) i], after = now[(size_t) i];
+                if (before == after)
+                    continue;
+                movedFirst = std::min (movedFirst, i);
+                movedLast = std::max (movedLast, i);
+                for (const auto y : { traceY (before), traceY (after) })
+                {
+                    top = std::min (top, y);
+                    bottom = std::max (bottom, y);
+                }
+            }
+        };
+        if (paintedView.preDrawn)
+            include (paintedPre, pre.levels());
+        if (paintedView.postDrawn)
+            include (paintedPost, post.levels());
+        if (paintedView.peaksDrawn && feed != nullptr)
+            include (paintedPeaks, feed->peaks());
+        if (movedLast < 0)
+            continue;
+
+        // A moved point also moves the segments to its neighbours, whose far ends may lie
+        // outside the strip: take the neighbours' current and painted heights in as well.
+        for (const auto i : { movedFirst - 1, movedLast + 1 })
+        {
+            if (i < 0 || i >= points)
+                continue;
+            const auto addPoint = [&] (const std::vector<float>& painted, const std::vector<float>& now)
+            {
+                if ((size_t) i < now.size())
+                    for (const auto y : { traceY (painted[(size_t) i]), traceY (now[(size_t) i]) })
+                    {
+                        top = std::min (top, y);
+                        bottom = std::max (bottom, y);
+                    }
+            };
+            if (paintedView.preDrawn)
+                addPoint (paintedPre, pre.levels());
+            if (paintedView.postDrawn)
+                addPoint (paintedPost, post.levels());
+            if (paintedView.peaksDrawn && feed != nullptr)
+                addPoint (paintedPeaks, feed->peaks());
+        }
+
+        const auto left = 2 * (movedFirst - 1) - strokeMargin, right = 2 * (movedLast + 2) + strokeMargin;
+        const auto y = (int) std::floor (top) - strokeMargin;
+        repaint (left, y, right - left, (int) std::ceil (bottom) + strokeMargin - y);
+    }
 }
 
 bool SpectrumAnalyzer::shows (const FeedAnalysis& feed) const noexcept

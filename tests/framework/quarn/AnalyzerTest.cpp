@@ -535,3 +535,88 @@ TEST_F (AnalyzerTest, PicturesInEverySkin)
 }
 } // namespace
 } // namespace velor
+
+namespace velor
+{
+namespace
+{
+/** Collects the areas the analyser asks to have repainted. */
+struct RepaintLog : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.add (owner->getLocalBounds());
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::Component* owner = nullptr;
+    juce::RectangleList<int> areas;
+};
+
+struct AnalyzerRepaintTest : AnalyzerTest
+{
+    AnalyzerRepaintTest()
+    {
+        rig.preSource = [this]
+        { return pink.next(); };
+        rig.postSource = [this]
+        { return tone.next (AnalyzerRig::sampleRate); };
+        rig.runSeconds (1.0);
+        log->owner = &rig.analyzer;
+        rig.analyzer.setCachedComponentImage (log);
+    }
+    ~AnalyzerRepaintTest() override { rig.analyzer.setCachedComponentImage (nullptr); }
+
+    /** The (x, y) of every point of both traces. */
+    std::vector<juce::Point<float>> tracePoints() const
+    {
+        std::vector<juce::Point<float>> points;
+        for (const auto* feed : { &rig.analyzer.preFeed(), &rig.analyzer.postFeed() })
+            for (size_t i = 0; i < feed->levels().size(); ++i)
+                points.push_back ({ ((float) i + 0.5f) * 2.0f, rig.analyzer.traceY (feed->levels()[i]) });
+        return points;
+    }
+
+    test::PinkNoise pink { 7, 0.2f };
+    test::Tone tone { 1000.0, 0.25f };
+    AnalyzerRig rig;
+    RepaintLog* log = new RepaintLog();
+};
+
+TEST_F (AnalyzerRepaintTest, AFrameRepaintsAroundWhereTheTracesWereAndAreNow)
+{
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        const auto before = tracePoints();
+        log->areas.clear();
+        rig.run (1);
+        const auto after = tracePoints();
+        ASSERT_EQ (before.size(), after.size());
+        for (size_t i = 0; i < before.size(); ++i)
+        {
+            if (before[i] == after[i])
+                continue;
+            // Levels at the floor lie just below the display, where nothing is painted.
+            for (const auto& p : { before[i], after[i] })
+                if (rig.analyzer.getLocalBounds().contains (p.toInt()))
+                    EXPECT_TRUE (log->areas.containsPoint (p.toInt())) << "frame " << frame << " point " << i;
+        }
+    }
+}
+
+TEST_F (AnalyzerRepaintTest, AFadingHoverTraceRepaintsTheWholeDisplay)
+{
+    log->areas.clear();
+    rig.analyzer.setHover (100.0f, true);
+    rig.run (1);
+    EXPECT_EQ (log->areas.getBounds(), rig.analyzer.getLocalBounds());
+}
+} // namespace
+} // namespace velor

@@ -17,11 +17,14 @@ namespace
 using velor::test::GestureCounter;
 using velor::test::mouseAt;
 
+/** The titles of the knobs a user can see: hidden bands' controls stay attached but invisible. */
 juce::StringArray knobTitles (juce::Component& root)
 {
     juce::StringArray titles;
     for (auto* child : root.getChildren())
     {
+        if (! child->isVisible())
+            continue;
         if (dynamic_cast<velor::Knob*> (child) != nullptr)
             titles.add (child->getTitle());
         titles.addArray (knobTitles (*child));
@@ -107,7 +110,7 @@ TEST (FervoEditor, OpensInTheBlackSkinWithTheDisplayPlateAndOutputColumn)
     EXPECT_EQ (velor::theme().skin, velor::Skin::black);
     EXPECT_EQ (editor->getWidth(), 960);
     EXPECT_EQ (editor->getHeight(), 640);
-    EXPECT_EQ (knobTitles (*editor), (juce::StringArray { "Output" }));
+    EXPECT_EQ (knobTitles (*editor), (juce::StringArray { "Drive", "Bias", "Emph", "Sag", "Tone", "Mix", "Output" }));
 
     const auto& children = fervoEditor->content.getChildren();
     const auto indexOf = [&] (juce::Component& c)

@@ -165,6 +165,7 @@ check "Output is back to its raised value after the undo" "python3 -c 'import sy
 check "AUTO is off" "[ \"$(value autoGain)\" = 0.0 ]"
 if [ "$plate" = 1 ]; then
     check "band 1's style changed" "[ \"$(value style)\" != 0.0 ]"
+    check "band 1's Drive moved up from 9 dB" "python3 -c 'import sys; sys.exit(0 if float(\"$(value drive)\") > 10 else 1)'"
 fi
 echo "screenshots in $out"
 exit "$fail"

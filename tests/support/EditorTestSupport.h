@@ -135,6 +135,19 @@ public:
     CountingKnob knob;
 };
 
+/** The first component below `root` (depth first) that carries this title. */
+inline juce::Component* findByTitle (juce::Component& root, const juce::String& title)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getTitle() == title)
+            return child;
+        if (auto* found = findByTitle (*child, title))
+            return found;
+    }
+    return nullptr;
+}
+
 /** The chip of the footer that carries this title. */
 inline ToggleChip* findChip (juce::Component& root, const juce::String& title)
 {

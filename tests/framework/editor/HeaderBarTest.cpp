@@ -37,17 +37,7 @@ std::vector<FactoryPreset> twoPresets()
              { "Hard Edge", "Drums", { { "drive", 24.0f }, { "gain", -6.0f } }, {} } };
 }
 
-juce::Component* findByTitle (juce::Component& root, const juce::String& title)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (child->getTitle() == title)
-            return child;
-        if (auto* found = findByTitle (*child, title))
-            return found;
-    }
-    return nullptr;
-}
+using test::findByTitle;
 
 void click (juce::Component& component)
 {

@@ -2,6 +2,7 @@
 #include "support/ChangeCounter.h"
 #include "support/TestLabels.h"
 #include "support/TestProduct.h"
+#include "support/UndoSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,7 @@ using test::ChangeCounter;
 using test::HostCounter;
 using test::TestProduct;
 
-int countUndoSteps (juce::UndoManager& undoManager)
-{
-    int steps = 0;
-    while (undoManager.undo())
-        ++steps;
-    while (undoManager.redo())
-        ;
-    return steps;
-}
+using velor::test::countUndoSteps;
 } // namespace
 
 TEST (ABCompare, SwitchingToTheLiveSlotDoesNothing)

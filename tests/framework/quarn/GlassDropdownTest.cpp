@@ -3,6 +3,7 @@
 #include "support/MenuWindows.h"
 #include "support/MessagePump.h"
 #include "support/TestLabels.h"
+#include "support/UndoSteps.h"
 
 #include "framework/editor/base/HelpText.h"
 #include "framework/editor/base/LookAndFeel.h"
@@ -19,16 +20,7 @@ namespace
 {
 using velor::test::GestureCounter;
 
-int countUndoSteps (juce::UndoManager& undo)
-{
-    int steps = 0;
-    while (undo.undo())
-        ++steps;
-    while (undo.redo())
-        ;
-    return steps;
-}
-
+using velor::test::countUndoSteps;
 const juce::StringArray styleHelps { "Style Soft: round and gentle", "Style Hard: loud and edgy" };
 
 /** A dropdown bound to the test product's "style" choice (Soft, Hard, Fold), with help for the

@@ -32,17 +32,7 @@ juce::StringArray knobTitles (juce::Component& root)
     return titles;
 }
 
-juce::Component* findByTitle (juce::Component& root, const juce::String& title)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (child->getTitle() == title)
-            return child;
-        if (auto* found = findByTitle (*child, title))
-            return found;
-    }
-    return nullptr;
-}
+using velor::test::findByTitle;
 
 juce::StringArray itemTexts (const juce::PopupMenu& menu)
 {

@@ -1,6 +1,7 @@
 #include "support/EditorTestSupport.h"
 #include "support/GestureCounter.h"
 #include "support/MessagePump.h"
+#include "support/UndoSteps.h"
 
 #include "framework/editor/base/HelpText.h"
 #include "product/editor/FervoPlate.h"
@@ -14,16 +15,7 @@ namespace
 {
 using velor::test::GestureCounter;
 
-int countUndoSteps (juce::UndoManager& undo)
-{
-    int steps = 0;
-    while (undo.undo())
-        ++steps;
-    while (undo.redo())
-        ;
-    return steps;
-}
-
+using velor::test::countUndoSteps;
 /** A saturator and its plate, at the size the editor gives it in its default window. */
 struct PlateRig
 {

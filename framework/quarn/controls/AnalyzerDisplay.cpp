@@ -16,7 +16,6 @@ constexpr float hoverToleranceOctaves = 0.4f;
 constexpr float readoutHoldOctaves = 1.0f / 24.0f;
 // Room around a moved trace for the stroke's width and its antialiasing.
 constexpr int strokeMargin = 3;
-constexpr int repaintStrips = 4;
 } // namespace
 
 SpectrumAnalyzer::SpectrumAnalyzer (AnalyzerFifo* preFifo, AnalyzerFifo* postFifo)
@@ -195,69 +194,40 @@ void SpectrumAnalyzer::repaintTraces()
 
 void SpectrumAnalyzer::repaintMovedColumns()
 {
-    // A few column strips, each as high as its own moved points reach: a tilted spectrum fills
-    // far less of them than of one box, while a clip of many rectangles would cost the software
+    // One rectangle around every moved point: a clip of many rectangles costs the software
     // renderer more per path than the pixels it saves.
     const auto* feed = shownFeed();
-    const auto points = (int) std::max ({ paintedPre.size(), paintedPost.size(), paintedPeaks.size() });
-    const auto perStrip = std::max (1, (points + repaintStrips - 1) / repaintStrips);
-    for (int first = 0; first < points; first += perStrip)
+    auto first = std::numeric_limits<int>::max(), last = -1;
+    auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+    const auto include = [&] (const std::vector<float>& painted, const std::vector<float>& now)
     {
-        const auto end = std::min (points, first + perStrip);
-        auto movedFirst = std::numeric_limits<int>::max(), movedLast = -1;
-        auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
-        const auto include = [&] (const std::vector<float>& painted, const std::vector<float>& now)
+        for (size_t i = 0; i < now.size(); ++i)
         {
-            for (int i = first; i < std::min (end, (int) now.size()); ++i)
-            {
-                const auto before = painted[(size_t) i], after = now[(size_t) i];
-                if (before == after)
-                    continue;
-                movedFirst = std::min (movedFirst, i);
-                movedLast = std::max (movedLast, i);
-                for (const auto y : { traceY (before), traceY (after) })
-                {
-                    top = std::min (top, y);
-                    bottom = std::max (bottom, y);
-                }
-            }
-        };
-        if (paintedView.preDrawn)
-            include (paintedPre, pre.levels());
-        if (paintedView.postDrawn)
-            include (paintedPost, post.levels());
-        if (paintedView.peaksDrawn && feed != nullptr)
-            include (paintedPeaks, feed->peaks());
-        if (movedLast < 0)
-            continue;
-
-        // A moved point also moves the segments to its neighbours, whose far ends may lie
-        // outside the strip: take the neighbours' current and painted heights in as well.
-        for (const auto i : { movedFirst - 1, movedLast + 1 })
-        {
-            if (i < 0 || i >= points)
+            const auto before = painted[i], after = now[i];
+            if (before == after)
                 continue;
-            const auto addPoint = [&] (const std::vector<float>& painted, const std::vector<float>& now)
+            first = std::min (first, (int) i);
+            last = std::max (last, (int) i);
+            for (const auto y : { traceY (before), traceY (after) })
             {
-                if ((size_t) i < now.size())
-                    for (const auto y : { traceY (painted[(size_t) i]), traceY (now[(size_t) i]) })
-                    {
-                        top = std::min (top, y);
-                        bottom = std::max (bottom, y);
-                    }
-            };
-            if (paintedView.preDrawn)
-                addPoint (paintedPre, pre.levels());
-            if (paintedView.postDrawn)
-                addPoint (paintedPost, post.levels());
-            if (paintedView.peaksDrawn && feed != nullptr)
-                addPoint (paintedPeaks, feed->peaks());
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
         }
+    };
+    if (paintedView.preDrawn)
+        include (paintedPre, pre.levels());
+    if (paintedView.postDrawn)
+        include (paintedPost, post.levels());
+    if (paintedView.peaksDrawn && feed != nullptr)
+        include (paintedPeaks, feed->peaks());
+    if (last < 0)
+        return;
 
-        const auto left = 2 * (movedFirst - 1) - strokeMargin, right = 2 * (movedLast + 2) + strokeMargin;
-        const auto y = (int) std::floor (top) - strokeMargin;
-        repaint (left, y, right - left, (int) std::ceil (bottom) + strokeMargin - y);
-    }
+    // A moved point also moves the segments to its neighbours, half a step either side.
+    const auto left = 2 * (first - 1) - strokeMargin, right = 2 * (last + 2) + strokeMargin;
+    const auto y = (int) std::floor (top) - strokeMargin;
+    repaint (left, y, right - left, (int) std::ceil (bottom) + strokeMargin - y);
 }
 
 bool SpectrumAnalyzer::shows (const FeedAnalysis& feed) const noexcept

@@ -84,7 +84,7 @@ struct PlayingEditor
         juce::Graphics g (image);
         window.paintEntireComponent (g, false);
         std::fill (cpu.begin(), cpu.end(), 0.0);
-        frameCpu = timerCpu = paintedPixels = 0.0;
+        frameCpu = timerCpu = 0.0;
     }
 
     ~PlayingEditor() { window.setCachedComponentImage (nullptr); }
@@ -126,8 +126,6 @@ struct PlayingEditor
 
         for (size_t part = 0; part < numParts; ++part)
         {
-            for (const auto& area : areas[part])
-                paintedPixels += (double) area.getWidth() * area.getHeight();
             if (areas[part].isEmpty())
                 continue;
             const auto start = threadCpuSeconds();
@@ -158,7 +156,7 @@ struct PlayingEditor
     juce::AudioBuffer<float> block { 2, (int) (sampleRate / frameRate) };
     std::array<juce::Component*, numParts> parts {};
     std::array<double, numParts> cpu {};
-    double frameCpu = 0.0, timerCpu = 0.0, paintedPixels = 0.0;
+    double frameCpu = 0.0, timerCpu = 0.0;
     double time = 100.0, nextTick = 100.0;
 };
 
@@ -186,8 +184,6 @@ void editorPlaying (benchmark::State& state)
     state.counters["frames_ms"] = scene.frameCpu * perSecond;
     state.counters["timer_ms"] = scene.timerCpu * perSecond;
     state.counters["total_ms_per_s"] = total * perSecond;
-    // The share of the window painted per frame, in window pixels.
-    state.counters["painted_share"] = scene.paintedPixels / (frames * (double) state.iterations() * scene.window.getWidth() * scene.window.getHeight());
 }
 } // namespace
 

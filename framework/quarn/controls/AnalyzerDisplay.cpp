@@ -2,9 +2,7 @@
 
 #include "framework/editor/base/Theme.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace velor
 {
@@ -14,8 +12,6 @@ constexpr double readoutInterval = 0.12;
 constexpr float hoverToleranceOctaves = 0.4f;
 // A readout that moved less than this keeps its frequency, so the tag does not flicker.
 constexpr float readoutHoldOctaves = 1.0f / 24.0f;
-// Room around a moved trace for the stroke's width and its antialiasing.
-constexpr int strokeMargin = 3;
 } // namespace
 
 SpectrumAnalyzer::SpectrumAnalyzer (AnalyzerFifo* preFifo, AnalyzerFifo* postFifo)
@@ -99,9 +95,6 @@ void SpectrumAnalyzer::resized()
 {
     displayPoints = std::max (1, (int) std::ceil (getWidth() / 2.0));
     trace.preallocateSpace (3 * (displayPoints + 4));
-    for (auto* painted : { &paintedPre, &paintedPost, &paintedPeaks })
-        painted->reserve ((size_t) displayPoints + 8);
-    paintedView = {};
 }
 
 bool SpectrumAnalyzer::isOnScreen() const noexcept
@@ -145,89 +138,7 @@ bool SpectrumAnalyzer::step (double dt)
 
     const auto repaintNow = changed || changed != lastChanged;
     lastChanged = changed;
-    if (repaintNow)
-        repaintTraces();
-    return false;
-}
-
-SpectrumAnalyzer::View SpectrumAnalyzer::currentView() const noexcept
-{
-    View view;
-    view.width = getWidth();
-    view.height = getHeight();
-    view.preFade = pre.fade();
-    view.postFade = post.fade();
-    view.hover = hoverFade.current;
-    view.opacity = traceOpacity;
-    view.range = AnalyzerSettings::range();
-    view.minHz = minHz;
-    view.maxHz = maxHz;
-    view.floorDb = floorDb;
-    view.topDb = topDb;
-    view.preDrawn = shows (pre) && pre.fade() > 0.0f && ! pre.levels().empty();
-    view.postDrawn = shows (post) && post.fade() > 0.0f && ! post.levels().empty();
-    const auto* feed = shownFeed();
-    view.peaksDrawn = hoverFade.current > 0.001f && feed != nullptr && feed->fade() > 0.0f && ! feed->peaks().empty();
-    return view;
-}
-
-void SpectrumAnalyzer::repaintTraces()
-{
-    const auto view = currentView();
-    const auto* feed = shownFeed();
-    const auto sameSizes = paintedPre.size() == pre.levels().size()
-                           && paintedPost.size() == post.levels().size()
-                           && (feed == nullptr || paintedPeaks.size() == feed->peaks().size());
-    if (view == paintedView && sameSizes)
-        repaintMovedColumns();
-    else
-        repaint();
-
-    paintedView = view;
-    paintedPre.assign (pre.levels().begin(), pre.levels().end());
-    paintedPost.assign (post.levels().begin(), post.levels().end());
-    if (feed != nullptr)
-        paintedPeaks.assign (feed->peaks().begin(), feed->peaks().end());
-    else
-        paintedPeaks.clear();
-}
-
-void SpectrumAnalyzer::repaintMovedColumns()
-{
-    // One rectangle around every moved point: a clip of many rectangles costs the software
-    // renderer more per path than the pixels it saves.
-    const auto* feed = shownFeed();
-    auto first = std::numeric_limits<int>::max(), last = -1;
-    auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
-    const auto include = [&] (const std::vector<float>& painted, const std::vector<float>& now)
-    {
-        for (size_t i = 0; i < now.size(); ++i)
-        {
-            const auto before = painted[i], after = now[i];
-            if (before == after)
-                continue;
-            first = std::min (first, (int) i);
-            last = std::max (last, (int) i);
-            for (const auto y : { traceY (before), traceY (after) })
-            {
-                top = std::min (top, y);
-                bottom = std::max (bottom, y);
-            }
-        }
-    };
-    if (paintedView.preDrawn)
-        include (paintedPre, pre.levels());
-    if (paintedView.postDrawn)
-        include (paintedPost, post.levels());
-    if (paintedView.peaksDrawn && feed != nullptr)
-        include (paintedPeaks, feed->peaks());
-    if (last < 0)
-        return;
-
-    // A moved point also moves the segments to its neighbours, half a step either side.
-    const auto left = 2 * (first - 1) - strokeMargin, right = 2 * (last + 2) + strokeMargin;
-    const auto y = (int) std::floor (top) - strokeMargin;
-    repaint (left, y, right - left, (int) std::ceil (bottom) + strokeMargin - y);
+    return repaintNow;
 }
 
 bool SpectrumAnalyzer::shows (const FeedAnalysis& feed) const noexcept

@@ -67,23 +67,7 @@ private:
         int index = -1;
     };
 
-    /** Everything besides the levels that decides where the traces lie and how they look; while
-        it stays the same, a frame repaints only the columns whose traces moved. */
-    struct View
-    {
-        int width = 0, height = 0;
-        float preFade = 0.0f, postFade = 0.0f, hover = 0.0f, opacity = 0.0f, range = 0.0f;
-        float minHz = 0.0f, maxHz = 0.0f, floorDb = 0.0f, topDb = 0.0f;
-        bool preDrawn = false, postDrawn = false, peaksDrawn = false;
-        bool operator== (const View&) const = default;
-    };
-
     bool step (double dt);
-    View currentView() const noexcept;
-    /** Repaints the whole display when the view changed, otherwise only around the moved traces;
-        remembers what it asked to be painted. */
-    void repaintTraces();
-    void repaintMovedColumns();
     bool isOnScreen() const noexcept;
     bool shows (const FeedAnalysis& feed) const noexcept;
     const FeedAnalysis* shownFeed() const noexcept;
@@ -103,8 +87,6 @@ private:
     float traceOpacity = 1.0f;
     int displayPoints = 0;
     bool lastChanged = false;
-    View paintedView;
-    std::vector<float> paintedPre, paintedPost, paintedPeaks;
     juce::Path trace;
     Animation animation;
 

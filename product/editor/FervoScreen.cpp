@@ -7,25 +7,12 @@
 #include "framework/editor/base/RenderScaleHolder.h"
 #include "framework/processor/Snapshot.h"
 #include "framework/quarn/base/Painters.h"
+#include "framework/quarn/base/Panel.h"
 
 namespace fervo
 {
 namespace
 {
-/** Whether the component's origin falls on a whole device pixel, so that an image at the device
-    resolution can be copied without resampling; a fractional origin resamples anyway, and then
-    only the one resampling from the full-resolution artwork gives the usual pixels. */
-bool originOnWholePixel (const juce::Component& component, float physicalScale)
-{
-    const auto* top = component.getTopLevelComponent();
-    const auto topToDevice = physicalScale / juce::Component::getApproximateScaleFactorForComponent (&component)
-                             * juce::Component::getApproximateScaleFactorForComponent (top);
-    const auto origin = top->getLocalPoint (&component, juce::Point<float>()) * topToDevice;
-    const auto whole = [] (float v)
-    { return std::abs (v - std::round (v)) < 1.0f / 16.0f; };
-    return whole (origin.x) && whole (origin.y);
-}
-
 const juce::Colour ink (0xFFF4F4F7), screenBlack (0xFF050506), tint (230, 230, 236);
 
 constexpr double harmonicInterval = 0.125;
@@ -131,6 +118,7 @@ FervoScreen::~FervoScreen()
 void FervoScreen::setPlateArea (juce::Rectangle<int> area)
 {
     plateArea = area;
+    analyzer.setCoveredArea (quarn::panelOpaqueArea (area) - analyzer.getPosition());
     repaint();
 }
 
@@ -246,6 +234,7 @@ void FervoScreen::resized()
 {
     plot = { 0.0f, 8.0f, (float) getWidth(), (float) getHeight() - 32.0f };
     analyzer.setBounds (plot.toNearestInt());
+    analyzer.setCoveredArea (quarn::panelOpaqueArea (plateArea) - analyzer.getPosition());
     addKey.setBounds ((int) (plot.getRight()) - 49, 21, 30, 30);
     layoutFocusItems();
 }
@@ -459,7 +448,7 @@ void FervoScreen::paint (juce::Graphics& g)
 {
     const auto scale = velor::stableRenderScale (g, *this, 2.0f, 4.0f);
     const auto physical = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (physical > 0.0f && std::abs (physical - scale) > 1.0e-4f && originOnWholePixel (*this, physical))
+    if (physical > 0.0f && std::abs (physical - scale) > 1.0e-4f && velor::onWholeDevicePixel (*this, {}, physical))
         g.drawImageTransformed (background.resampledFor (getLocalBounds(), plot, scale, physical), juce::AffineTransform::scale (1.0f / physical));
     else
         g.drawImageTransformed (background.imageFor (getLocalBounds(), plot, scale), juce::AffineTransform::scale (1.0f / scale));

@@ -14,4 +14,15 @@ float stableRenderScale (juce::Graphics& g, juce::Component& component, float mi
         holder->stableScale = clamped;
     return juce::jlimit (minScale, maxScale, holder->stableScale);
 }
+
+bool onWholeDevicePixel (const juce::Component& component, juce::Point<float> point, float physicalScale)
+{
+    const auto* top = component.getTopLevelComponent();
+    const auto topToDevice = physicalScale / juce::Component::getApproximateScaleFactorForComponent (&component)
+                             * juce::Component::getApproximateScaleFactorForComponent (top);
+    const auto position = top->getLocalPoint (&component, point) * topToDevice;
+    const auto whole = [] (float v)
+    { return std::abs (v - std::round (v)) < 1.0f / 16.0f; };
+    return whole (position.x) && whole (position.y);
+}
 } // namespace velor

@@ -27,4 +27,10 @@ private:
     RenderScaleHolder among `component` and its parents is being resized live. Message thread
     only. */
 float stableRenderScale (juce::Graphics& g, juce::Component& component, float minScale, float maxScale);
+
+/** Whether `point` in the component falls on a whole device pixel at `physicalScale`, so that an
+    image at the device resolution can be copied there without resampling. A fractional position
+    resamples anyway, and then only the one resampling from the full-resolution artwork gives the
+    usual pixels. */
+bool onWholeDevicePixel (const juce::Component& component, juce::Point<float> point, float physicalScale);
 } // namespace velor

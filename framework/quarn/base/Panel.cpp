@@ -246,6 +246,11 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, int cornerIndex, c
     g.setColour (juce::Colour (0xFF050407));
     g.fillPath (socket);
 }
+
+float panelCorner (float width)
+{
+    return width >= 120.0f ? 18.0f : 12.0f;
+}
 } // namespace
 
 juce::Path chamferedRect (juce::Rectangle<float> area, float cut)
@@ -355,6 +360,13 @@ juce::Image panelImage (juce::Point<int> size, float scale, Finish finish, int s
     return image;
 }
 
+juce::Rectangle<int> panelOpaqueArea (juce::Rectangle<int> area)
+{
+    // The panel is drawn at 0.8 of its design size, corners included.
+    const auto cut = (int) std::ceil (0.8f * panelCorner ((float) area.getWidth()));
+    return area.reduced (cut, 1);
+}
+
 void drawPanel (PanelCache& cache, juce::Graphics& g, juce::Component& component, juce::Rectangle<int> area, Finish finish, int seed)
 {
     const auto scale = velor::stableRenderScale (g, component, 2.0f, 4.0f);
@@ -367,14 +379,34 @@ void drawPanel (PanelCache& cache, juce::Graphics& g, juce::Component& component
         cache.finish = finish;
         cache.seed = seed;
         const auto w = (float) area.getWidth();
-        cache.image = panelImage ({ area.getWidth(), area.getHeight() }, scale, finish, seed, { 0.3f * w, 6.4f }, w >= 120.0f ? 18.0f : 12.0f);
+        cache.image = panelImage ({ area.getWidth(), area.getHeight() }, scale, finish, seed, { 0.3f * w, 6.4f }, panelCorner (w));
         ++cache.renders;
+        cache.resampled = {};
+    }
+
+    const auto origin = area.getPosition().toFloat() - juce::Point<float> (32.0f, 32.0f);
+    const auto physical = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (physical > 0.0f && std::abs (physical - cache.scale) > 1.0e-4f && velor::onWholeDevicePixel (component, origin, physical))
+    {
+        if (cache.resampled.isNull() || std::abs (cache.resampledScale - physical) > 1.0e-4f)
+        {
+            cache.resampled = juce::Image (juce::Image::ARGB,
+                                           juce::jmax (1, juce::roundToInt ((float) cache.image.getWidth() * physical / cache.scale)),
+                                           juce::jmax (1, juce::roundToInt ((float) cache.image.getHeight() * physical / cache.scale)),
+                                           true);
+            cache.resampledScale = physical;
+            juce::Graphics resampler (cache.resampled);
+            // The same resampling the display would otherwise do on every paint, done once.
+            resampler.drawImageTransformed (cache.image, juce::AffineTransform::scale (physical / cache.scale));
+        }
+        g.drawImageTransformed (cache.resampled, juce::AffineTransform::scale (1.0f / physical).translated (origin));
+        return;
     }
 
     const auto snap = [&] (float position)
     { return std::round (cache.scale * position) / cache.scale; };
     g.drawImageTransformed (cache.image,
                             juce::AffineTransform::scale (1.0f / cache.scale)
-                                .translated (snap ((float) area.getX() - 32.0f), snap ((float) area.getY() - 32.0f)));
+                                .translated (snap (origin.x), snap (origin.y)));
 }
 } // namespace quarn

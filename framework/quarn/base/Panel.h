@@ -8,6 +8,9 @@ namespace quarn
 struct PanelCache
 {
     juce::Image image;
+    /** The image resampled once to the device's pixels, for a display whose scale differs. */
+    juce::Image resampled;
+    float resampledScale = 0.0f;
     int width = 0, height = 0;
     float scale = 0.0f;
     Finish finish = Finish::Purple;
@@ -26,4 +29,8 @@ juce::Image panelImage (juce::Point<int> size, float scale, Finish finish, int s
 /** Draws the kit's anodised metal panel over `area`, from the cache while its size, render scale,
     finish and seed are unchanged. */
 void drawPanel (PanelCache& cache, juce::Graphics& g, juce::Component& component, juce::Rectangle<int> area, Finish finish, int seed);
+
+/** The part of the panel drawPanel draws over `area` that is opaque in every finish: all of it
+    but the columns holding the cut corners and a pixel at the top and bottom edges. */
+juce::Rectangle<int> panelOpaqueArea (juce::Rectangle<int> area);
 } // namespace quarn

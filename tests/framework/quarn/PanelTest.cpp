@@ -62,6 +62,58 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
+TEST (Panel, ADisplayBelowTheRenderScaleGetsOneResampledImageWithTheSamePixels)
+{
+    juce::Component component;
+    PanelCache cache;
+    const juce::Rectangle<int> area { 40, 40, 200, 100 };
+    paintAt (cache, component, area, 1.0f);
+    const auto resampled = cache.resampled;
+    paintAt (cache, component, area, 1.0f);
+    ASSERT_TRUE (resampled.isValid());
+    EXPECT_EQ (cache.resampled, resampled) << "resampled once, then reused";
+    EXPECT_EQ (cache.resampled.getWidth(), 200 + 64);
+
+    juce::Image viaCache (juce::Image::ARGB, 300, 200, true), direct (juce::Image::ARGB, 300, 200, true);
+    {
+        juce::Graphics g (viaCache);
+        drawPanel (cache, g, component, area, Finish::Black, 11);
+    }
+    {
+        juce::Graphics g (direct);
+        g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / cache.scale).translated (8.0f, 8.0f));
+    }
+    EXPECT_TRUE (samePixels (viaCache, direct));
+}
+
+TEST (Panel, TheOpaqueAreaHidesWhatLiesBehindInEveryFinishAndScale)
+{
+    const juce::Rectangle<int> area { 36, 36, 605, 140 };
+    const auto opaque = panelOpaqueArea (area);
+    for (auto finish : { Finish::Purple, Finish::Black })
+    {
+        juce::Component component;
+        PanelCache cache;
+        for (auto scale : { 1.0f, 1.5f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (scale) + "x");
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (700 * scale), juce::roundToInt (220 * scale), true);
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                drawPanel (cache, g, component, area, finish, 11);
+            }
+            const auto pixels = (opaque.toFloat() * scale).getSmallestIntegerContainer();
+            const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+            auto seeThrough = 0;
+            for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+                for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+                    seeThrough += reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y))->getAlpha() < 255 ? 1 : 0;
+            EXPECT_EQ (seeThrough, 0);
+        }
+    }
+}
+
 TEST (Panel, GrainIsDeterministicPerSeed)
 {
     const auto render = [] (int seed)

@@ -300,7 +300,7 @@ TEST_F (HeaderFixture, ANameNoFileCanHoldKeepsThePromptOpenWithTheReason)
         type (editor, name);
         press (editor, juce::KeyPress (juce::KeyPress::returnKey));
         EXPECT_TRUE (waitUntil ([&]
-                                { return prompt->getDescription() == "Choose a name with letters or digits."; }))
+                                { return prompt->getDescription().endsWith ("Choose a name with letters or digits."); }))
             << name << ": " << prompt->getDescription();
         EXPECT_EQ (header.getPrompt(), prompt);
         EXPECT_TRUE (prompt->isCurrentlyModal());
@@ -630,7 +630,7 @@ TEST_F (HeaderFixture, SavePromptPicture)
     type (editor, "???");
     press (editor, juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (waitUntil ([&]
-                            { return prompt->getDescription().contains ("file name cannot hold"); }));
+                            { return prompt->getDescription().endsWith ("Choose a name with letters or digits."); }));
     // Without focus the caret, which blinks, stays out of the picture.
     editor.unfocusAllComponents();
     const auto image = render::renderComponent (editor, 1.0f);

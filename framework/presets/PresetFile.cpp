@@ -14,7 +14,9 @@ constexpr juce::int64 maximumFileSize = 1 << 20;
 
 juce::String PresetFile::legalName (const juce::String& name)
 {
-    return juce::File::createLegalFileName (name.trim());
+    // Removing characters or shortening can leave a space at an end; trimmed again, the result is
+    // its own legal form, which is what a preset file may be named.
+    return juce::File::createLegalFileName (name.trim()).trim();
 }
 
 juce::File PresetFile::inFolder (const juce::File& folder, const juce::String& legalPresetName)

@@ -13,7 +13,8 @@ public:
     static constexpr int formatVersion = 1;
 
     /** A preset name as a legal file name: trimmed, then JUCE's rule (the characters
-        " # @ , ; : < > * ^ | ? \ / removed, at most 128 characters). */
+        " # @ , ; : < > * ^ | ? \ / removed, at most 128 characters), then trimmed again. Empty
+        when nothing storable is left. */
     static juce::String legalName (const juce::String& name);
 
     /** The preset file of a legal name directly inside `folder`, or File() when the name is empty

@@ -32,6 +32,32 @@ TEST (LongTermSpectrum, ASineReadsItsLevelInItsBandAndLittleElsewhere)
     }
 }
 
+TEST (LongTermSpectrum, NarrowBandsWithAMinimumWidthShowEachLineOfAComb)
+{
+    constexpr double rate = 48000.0, fundamental = 55.0, tolerance = 0.2;
+    const double amplitudes[] { 0.5, 0.05, 0.005 };
+    juce::AudioBuffer<float> audio (1, (int) rate * 2);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        auto x = 0.0;
+        for (size_t h = 0; h < std::size (amplitudes); ++h)
+            x += amplitudes[h] * std::sin (juce::MathConstants<double>::twoPi * fundamental * (double) (h + 1) * i / rate);
+        audio.setSample (0, i, (float) x);
+    }
+
+    const render::LongTermSpectrum spectrum (audio, rate);
+    const auto width = 4.0 * spectrum.binWidth();
+    for (size_t h = 0; h < std::size (amplitudes); ++h)
+    {
+        const auto f = fundamental * (double) (h + 1);
+        const auto dbfs = (float) juce::Decibels::gainToDecibels (amplitudes[h]);
+        // A hundredth of an octave is narrower than a bin here: alone it would catch a sliver.
+        EXPECT_NEAR (spectrum.bandLevels ({ f }, 0.01, width)[0], dbfs, tolerance) << f;
+        EXPECT_LT (spectrum.bandLevels ({ f }, 0.01)[0], dbfs - 3.0f) << f;
+        EXPECT_LT (spectrum.bandLevels ({ f + 0.5 * fundamental }, 0.01, width)[0], -60.0f) << f;
+    }
+}
+
 TEST (LongTermSpectrum, SilenceAndShortRecordingsStillGiveLevels)
 {
     juce::AudioBuffer<float> silence (1, 100);

@@ -198,19 +198,32 @@ TEST (RenderTool, DemoSongWithItsDryCopyAndSpectrum)
     const auto image = juce::ImageFileFormat::loadFrom (folder.file ("spectrum.png"));
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (image.getWidth(), 1400);
-    EXPECT_EQ (image.getHeight(), 700);
+    EXPECT_EQ (image.getHeight(), 1140);
 
-    // The output's curve is drawn over the input's shaded one; the legend shows both colours.
-    int inputPixels = 0, outputPixels = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto pixel = image.getPixelAt (x, y);
-            inputPixels += pixel == render::SpectrumPlot::inputColour() ? 1 : 0;
-            outputPixels += pixel == render::SpectrumPlot::outputColour (0) ? 1 : 0;
-        }
-    EXPECT_GE (inputPixels, 22);
-    EXPECT_GT (outputPixels, 1000);
+    // The long-term spectra across the top, the bass note and the chord side by side below: in
+    // each the output's curve is drawn over the input's shaded one and the legend shows both.
+    const struct
+    {
+        const char* panel;
+        juce::Rectangle<int> area;
+    } panels[] {
+        { "long-term spectra", { 0, 0, 1400, 620 } },
+        { "bass note", { 0, 620, 700, 520 } },
+        { "chord", { 700, 620, 700, 520 } },
+    };
+    for (const auto& [panel, area] : panels)
+    {
+        int inputPixels = 0, outputPixels = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                inputPixels += pixel == render::SpectrumPlot::inputColour() ? 1 : 0;
+                outputPixels += pixel == render::SpectrumPlot::outputColour (0) ? 1 : 0;
+            }
+        EXPECT_GE (inputPixels, 22) << panel;
+        EXPECT_GT (outputPixels, 1000) << panel;
+    }
 }
 
 TEST (RenderTool, ListsThePresetsAndTheParameters)

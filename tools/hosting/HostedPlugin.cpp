@@ -33,6 +33,17 @@ std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::load (const juce::File&
     return format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
 }
 
+void HostedPlugin::prepareWithLatency (juce::AudioProcessor& processor, double sampleRate, int blockSize)
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (pass > 0)
+            processor.releaseResources();
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+}
+
 namespace
 {
 juce::String fromAscii (const char* text, size_t capacity)

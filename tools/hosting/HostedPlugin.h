@@ -18,6 +18,12 @@ public:
                                                             juce::String& error);
 
     static std::optional<juce::PluginDescription> describe (const juce::File& bundle);
+
+    /** Prepares `processor` to play and returns once the latency it reports is the one its own
+        prepare set. A VST3 plug-in tells JUCE's hosting about that latency later, from its message
+        thread, but the hosting asks for it at once when it prepares the plug-in again; so this
+        prepares, releases and prepares again. Works for any processor. Message thread only. */
+    static void prepareWithLatency (juce::AudioProcessor& processor, double sampleRate, int blockSize);
 };
 
 /** What a VST3 module's factory says about itself and its classes, read straight from the module's

@@ -70,7 +70,7 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    plugin->prepareToPlay (sampleRate, blockSize);
+    velor::hosting::HostedPlugin::prepareWithLatency (*plugin, sampleRate, blockSize);
     const auto& description = plugin->getPluginDescription();
     print ("Plug-in     " + plugin->getName() + " " + description.version + " by " + description.manufacturerName
            + " (" + description.category + ")");

@@ -53,9 +53,9 @@ std::vector<double> LongTermSpectrum::logFrequencies (double low, double high, i
     return frequencies;
 }
 
-std::vector<float> LongTermSpectrum::bandLevels (const std::vector<double>& frequencies, double bandwidthOctaves) const
+std::vector<float> LongTermSpectrum::bandLevels (const std::vector<double>& frequencies, double bandwidthOctaves, double minimumBandwidthHz) const
 {
-    const auto binWidth = sampleRate / fftSize;
+    const auto bin = binWidth();
     const auto half = std::pow (2.0, 0.5 * bandwidthOctaves);
     std::vector<float> levels;
     levels.reserve (frequencies.size());
@@ -63,8 +63,8 @@ std::vector<float> LongTermSpectrum::bandLevels (const std::vector<double>& freq
     for (auto f : frequencies)
     {
         // Bin k covers (k - 0.5 .. k + 0.5) bin widths.
-        const auto low = f / half / binWidth;
-        const auto high = f * half / binWidth;
+        const auto low = juce::jmin (f / half, f - 0.5 * minimumBandwidthHz) / bin;
+        const auto high = juce::jmax (f * half, f + 0.5 * minimumBandwidthHz) / bin;
         double sum = 0.0;
         for (auto k = juce::jmax (0, (int) std::floor (low + 0.5)); k <= juce::jmin ((int) power.size() - 1, (int) std::floor (high + 0.5)); ++k)
         {

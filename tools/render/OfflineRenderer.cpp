@@ -1,5 +1,7 @@
 #include "OfflineRenderer.h"
 
+#include "hosting/HostedPlugin.h"
+
 namespace velor::render
 {
 OfflineRenderer::OfflineRenderer (double rate, int size)
@@ -33,13 +35,6 @@ juce::Result OfflineRenderer::render (juce::AudioProcessor& processor, const juc
 
     processor.setNonRealtime (true);
 
-    // A VST3 plug-in without an editor tells JUCE's hosting about a latency set in its prepare
-    // only later, from its own message thread; the hosting asks for it at once when it prepares
-    // the plug-in again. So every render follows a first prepare with the same settings.
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-    processor.releaseResources();
-
     // An engine may learn its latency from the settings only once it processes; prepared again,
     // it reports that latency from the start.
     int latencyBefore = 0, latencyAfter = 0;
@@ -57,8 +52,7 @@ juce::Result OfflineRenderer::render (juce::AudioProcessor& processor, const juc
 
 int OfflineRenderer::renderPass (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, int channels, Rendered& result) const
 {
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    hosting::HostedPlugin::prepareWithLatency (processor, sampleRate, blockSize);
 
     const auto length = input.getNumSamples();
     const auto latency = juce::jmax (0, processor.getLatencySamples());

@@ -9,6 +9,7 @@
 #include "ParameterSettings.h"
 #include "ProgressBar.h"
 #include "SpectrumPlot.h"
+#include "ToneClip.h"
 #include "hosting/HostedPlugin.h"
 
 #include <filesystem>
@@ -19,7 +20,24 @@ namespace
 {
 /** Recordings longer than this show a progress bar on a terminal. */
 constexpr double progressAfterSeconds = 5.0;
-constexpr int spectrumWidth = 1400, spectrumHeight = 700;
+/** The picture: the long-term spectra across the top, the two clips side by side below. */
+constexpr int spectrumWidth = 1400, summaryHeight = 620, clipHeight = 520;
+
+/** The clips each processor also renders for the picture, and how much of their start (the
+    onset and the settling of the processor's ramps) and end (the fade) the analysis leaves out. */
+constexpr double clipSeconds = 3.0, clipPeakDbfs = -6.0, clipSettleSeconds = 0.5, clipFadeSeconds = 0.02;
+
+struct Clip
+{
+    const std::vector<double>& frequencies;
+    const char *title, *whatIsNew;
+    double lowest, highest;
+};
+
+const Clip clips[] {
+    { ToneClip::bassNote(), "Bass note A1 (55 Hz), a pure sine", "the new lines are the harmonics it adds", 30.0, 1500.0 },
+    { ToneClip::chord(), "A minor chord (A3, C4, E4), pure sines", "new lines: harmonics, sum and difference tones", 100.0, 10000.0 },
+};
 
 /** A processor to render with: this build's own, or a VST3 bundle. */
 struct Target
@@ -34,6 +52,8 @@ struct Outcome
     juce::String label, description;
     OfflineRenderer::Rendered rendered;
     std::optional<juce::File> output;
+    /** The steady part of each clip as the processor rendered it, when a picture is asked for. */
+    std::vector<juce::AudioBuffer<float>> clipOutputs;
 };
 
 class Failure
@@ -78,6 +98,11 @@ juce::String slug (const juce::String& text)
     return result.trimCharactersAtStart ("-").trimCharactersAtEnd ("-");
 }
 
+juce::String upperCaseFirst (const juce::String& text)
+{
+    return text.substring (0, 1).toUpperCase() + text.substring (1);
+}
+
 juce::String peakText (float gain)
 {
     return gain > 0.0f ? juce::String (juce::Decibels::gainToDecibels (gain), 1) + " dBFS" : juce::String ("-inf dBFS");
@@ -86,6 +111,17 @@ juce::String peakText (float gain)
 juce::String loudnessText (std::optional<double> lufs)
 {
     return lufs ? juce::String (*lufs, 1) + " LUFS" : juce::String ("below gate");
+}
+
+/** A clip without the start and end that the analysis leaves out. */
+juce::AudioBuffer<float> steadyPart (const juce::AudioBuffer<float>& clip, double sampleRate)
+{
+    const auto start = (int) std::lround (clipSettleSeconds * sampleRate);
+    const auto length = juce::jmax (0, clip.getNumSamples() - start - (int) std::lround (clipFadeSeconds * sampleRate));
+    juce::AudioBuffer<float> part (clip.getNumChannels(), length);
+    for (int ch = 0; ch < clip.getNumChannels(); ++ch)
+        part.copyFrom (ch, 0, clip, ch, start, length);
+    return part;
 }
 
 float peakOf (const juce::AudioBuffer<float>& audio)
@@ -162,7 +198,7 @@ public:
 
         std::vector<Outcome> outcomes;
         for (const auto& target : targets)
-            outcomes.push_back (render (target, options.blockSize, progress));
+            outcomes.push_back (render (target, options, progress));
         progress.finish();
 
         PendingOutputs files;
@@ -186,7 +222,7 @@ public:
 
         if (options.spectrum)
         {
-            const auto png = SpectrumPlot::toPng (drawSpectrum (options, outcomes).render (spectrumWidth, spectrumHeight));
+            const auto png = SpectrumPlot::toPng (drawPicture (options, outcomes));
             check (files.add (*options.spectrum, [&png] (juce::OutputStream& stream)
                               { return stream.write (png.getData(), png.getSize()); }));
             written.add (shown (*options.spectrum));
@@ -302,21 +338,83 @@ private:
         return plugin;
     }
 
-    Outcome render (const Target& target, int blockSize, ProgressBar& progress) const
+    Outcome render (const Target& target, const RenderOptions& options, ProgressBar& progress) const
     {
         Outcome outcome;
         outcome.label = target.label;
         outcome.output = target.output;
 
-        auto processor = createProcessor (target, blockSize, outcome.description);
+        auto processor = createProcessor (target, options.blockSize, outcome.description);
         check (settings.applyTo (*processor));
 
-        OfflineRenderer renderer (input.sampleRate, blockSize);
+        OfflineRenderer renderer (input.sampleRate, options.blockSize);
         progress.setLabel ("Rendering " + target.label);
         renderer.onProgress = [&progress] (double fraction)
         { progress.update (fraction); };
         check (renderer.render (*processor, input.audio, outcome.rendered));
+
+        if (options.spectrum)
+        {
+            const OfflineRenderer clipRenderer (input.sampleRate, options.blockSize);
+            for (const auto& clip : clips)
+            {
+                OfflineRenderer::Rendered rendered;
+                check (clipRenderer.render (*processor, clipInput (clip), rendered));
+                outcome.clipOutputs.push_back (steadyPart (rendered.output, input.sampleRate));
+            }
+        }
         return outcome;
+    }
+
+    juce::AudioBuffer<float> clipInput (const Clip& clip) const
+    {
+        return ToneClip::render (clip.frequencies, clipSeconds, clipPeakDbfs, input.sampleRate);
+    }
+
+    juce::Image drawPicture (const RenderOptions& options, const std::vector<Outcome>& outcomes) const
+    {
+        juce::Image image (juce::Image::ARGB, spectrumWidth, summaryHeight + clipHeight, true);
+        juce::Graphics g (image);
+        drawSpectrum (options, outcomes).draw (g, { 0.0f, 0.0f, (float) spectrumWidth, (float) summaryHeight });
+
+        const auto width = (float) spectrumWidth / (float) std::size (clips);
+        for (size_t c = 0; c < std::size (clips); ++c)
+            drawClip (c, options, outcomes).draw (g, { width * (float) c, (float) summaryHeight, width, (float) clipHeight });
+        return image;
+    }
+
+    juce::String curveLabel (const std::vector<Outcome>& outcomes, size_t index) const
+    {
+        return outcomes.size() == 1 ? juce::String ("Output") : "Output, " + outcomes[index].label;
+    }
+
+    /** The clip's spectrum before and after, in bands narrow enough to part the lines of a 55 Hz
+        note, each at least a few bins wide so a line reads its level wherever it falls. */
+    SpectrumPlot drawClip (size_t index, const RenderOptions& options, const std::vector<Outcome>& outcomes) const
+    {
+        const auto& clip = clips[index];
+        const auto frequencies = LongTermSpectrum::logFrequencies (clip.lowest, juce::jmin (clip.highest, 0.5 * input.sampleRate), 1200);
+        constexpr double bandwidth = 1.0 / 96.0, binsPerLine = 4.0;
+
+        const auto levels = [&] (const juce::AudioBuffer<float>& audio)
+        {
+            const LongTermSpectrum spectrum (audio, input.sampleRate);
+            return spectrum.bandLevels (frequencies, bandwidth, binsPerLine * spectrum.binWidth());
+        };
+
+        SpectrumPlot plot (frequencies, clip.title, upperCaseFirst (subjectOf (options)) + ": " + clip.whatIsNew);
+        plot.addCurve ({ "Input", SpectrumPlot::inputColour(), levels (steadyPart (clipInput (clip), input.sampleRate)) });
+        for (size_t i = 0; i < outcomes.size(); ++i)
+            plot.addCurve ({ curveLabel (outcomes, i), SpectrumPlot::outputColour ((int) i), levels (outcomes[i].clipOutputs[index]) });
+        return plot;
+    }
+
+    static juce::String subjectOf (const RenderOptions& options)
+    {
+        auto subject = options.preset.isNotEmpty() ? "preset " + options.preset.quoted() : juce::String ("default settings");
+        if (! options.settings.empty())
+            subject << " with changes";
+        return subject;
     }
 
     SpectrumPlot drawSpectrum (const RenderOptions& options, const std::vector<Outcome>& outcomes) const
@@ -324,18 +422,14 @@ private:
         const auto frequencies = LongTermSpectrum::logFrequencies (20.0, juce::jmin (20000.0, 0.5 * input.sampleRate), 700);
         constexpr double bandwidth = 1.0 / 6.0;
 
-        auto subject = options.preset.isNotEmpty() ? "preset " + options.preset.quoted() : juce::String ("default settings");
-        if (! options.settings.empty())
-            subject << " with changes";
-
         SpectrumPlot plot (frequencies,
-                           "Long-term spectrum of " + inputName + " through " + product.name + ", " + subject,
+                           "Long-term spectrum of " + inputName + " through " + product.name + ", " + subjectOf (options),
                            "Level in 1/6-octave bands (0 dB = full-scale sine), " + juce::String (input.sampleRate / 1000.0, 1) + " kHz, "
                                + juce::String (input.audio.getNumSamples() / input.sampleRate, 1) + " s");
 
         plot.addCurve ({ "Input", SpectrumPlot::inputColour(), LongTermSpectrum (input.audio, input.sampleRate).bandLevels (frequencies, bandwidth) });
         for (size_t i = 0; i < outcomes.size(); ++i)
-            plot.addCurve ({ outcomes.size() == 1 ? juce::String ("Output") : "Output, " + outcomes[i].label,
+            plot.addCurve ({ curveLabel (outcomes, i),
                              SpectrumPlot::outputColour ((int) i),
                              LongTermSpectrum (outcomes[i].rendered.output, input.sampleRate).bandLevels (frequencies, bandwidth) });
         return plot;

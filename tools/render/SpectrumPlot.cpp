@@ -178,24 +178,31 @@ juce::Image SpectrumPlot::render (int width, int height) const
 {
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
-    g.fillAll (background);
+    draw (g, image.getBounds().toFloat());
+    return image;
+}
 
+void SpectrumPlot::draw (juce::Graphics& g, juce::Rectangle<float> bounds) const
+{
+    g.setColour (background);
+    g.fillRect (bounds);
+
+    const auto x = bounds.getX(), y = bounds.getY();
     g.setColour (titleColour);
     g.setFont (font (20.0f, true));
-    g.drawText (title, juce::Rectangle<float> (20.0f, 12.0f, (float) width - 40.0f, 26.0f), juce::Justification::centredLeft);
+    g.drawText (title, juce::Rectangle<float> (x + 20.0f, y + 12.0f, bounds.getWidth() - 40.0f, 26.0f), juce::Justification::centredLeft);
     g.setColour (labelColour);
     g.setFont (font (14.0f));
-    g.drawText (subtitle, juce::Rectangle<float> (20.0f, 38.0f, (float) width - 40.0f, 18.0f), juce::Justification::centredLeft);
+    g.drawText (subtitle, juce::Rectangle<float> (x + 20.0f, y + 38.0f, bounds.getWidth() - 40.0f, 18.0f), juce::Justification::centredLeft);
 
-    const auto area = juce::Rectangle<float> (80.0f, 70.0f, (float) width - 104.0f, (float) height - 130.0f);
+    const auto area = juce::Rectangle<float> (x + 80.0f, y + 70.0f, bounds.getWidth() - 104.0f, bounds.getHeight() - 130.0f);
     if (frequencies.size() < 2 || area.isEmpty())
-        return image;
+        return;
 
     const auto levels = levelRange();
     drawGrid (g, area, levels);
     drawCurves (g, area, levels);
     drawLegend (g, area);
-    return image;
 }
 
 juce::MemoryBlock SpectrumPlot::toPng (const juce::Image& image)

@@ -29,6 +29,9 @@ public:
 
     juce::Image render (int width, int height) const;
 
+    /** Draws the plot with its title into `bounds` of a larger picture. */
+    void draw (juce::Graphics& g, juce::Rectangle<float> bounds) const;
+
     /** The image as PNG bytes. */
     static juce::MemoryBlock toPng (const juce::Image& image);
 

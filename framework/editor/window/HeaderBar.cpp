@@ -330,7 +330,7 @@ void HeaderBar::showSaveDialog()
         if (presets.savePreset (name, {}))
             return {};
         if (PresetFile::legalName (name).isEmpty())
-            return "A file name cannot hold this name. Use letters or digits.";
+            return "Choose a name with letters or digits.";
         return "The preset could not be saved under this name. Try another name."; });
 }
 
@@ -344,7 +344,7 @@ void HeaderBar::showRenameDialog (int presetIndex)
             return {};
         const auto legal = PresetFile::legalName (name);
         if (legal.isEmpty())
-            return "A file name cannot hold this name. Use letters or digits.";
+            return "Choose a name with letters or digits.";
         if (PresetFile::inFolder (entry.file.getParentDirectory(), legal).exists())
             return "A preset named \"" + legal + "\" exists already. Try another name.";
         return "The preset could not be renamed to this name. Try another name."; });

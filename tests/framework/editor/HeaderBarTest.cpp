@@ -292,16 +292,25 @@ TEST_F (HeaderFixture, ANameNoFileCanHoldKeepsThePromptOpenWithTheReason)
     click (button ("Save"));
     auto* prompt = header.getPrompt();
     ASSERT_NE (prompt, nullptr);
-    type (editor, "???");
-    press (editor, juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (waitUntil ([&]
-                            { return prompt->getDescription().contains ("file name cannot hold"); }));
-    EXPECT_EQ (header.getPrompt(), prompt);
-    EXPECT_TRUE (prompt->isCurrentlyModal());
-    EXPECT_EQ (prompt->getTextEditorContents ("text"), "???");
 
-    // The prompt takes a usable name at once, and the preset is stored under its legal form.
-    type (editor, "Tape: Warm");
+    // Nothing is left once the characters no file name takes are gone, spaces included.
+    for (const auto* name : { "???", "* #" })
+    {
+        prompt->setMessage ({});
+        type (editor, name);
+        press (editor, juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_TRUE (waitUntil ([&]
+                                { return prompt->getDescription().endsWith ("Choose a name with letters or digits."); }))
+            << name << ": " << prompt->getDescription();
+        EXPECT_EQ (header.getPrompt(), prompt);
+        EXPECT_TRUE (prompt->isCurrentlyModal());
+        EXPECT_EQ (prompt->getTextEditorContents ("text"), name);
+    }
+    EXPECT_FALSE (product.presetManager.getPresetsFolder().exists());
+
+    // The prompt takes a usable name at once, and the preset is stored under its legal form,
+    // without the space the removed character leaves.
+    type (editor, "Tape: Warm *");
     press (editor, juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (waitUntil ([&]
                             { return header.getPrompt() == nullptr; }));
@@ -621,7 +630,7 @@ TEST_F (HeaderFixture, SavePromptPicture)
     type (editor, "???");
     press (editor, juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (waitUntil ([&]
-                            { return prompt->getDescription().contains ("file name cannot hold"); }));
+                            { return prompt->getDescription().endsWith ("Choose a name with letters or digits."); }));
     // Without focus the caret, which blinks, stays out of the picture.
     editor.unfocusAllComponents();
     const auto image = render::renderComponent (editor, 1.0f);

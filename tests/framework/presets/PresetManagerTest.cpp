@@ -371,6 +371,11 @@ TEST_F (PresetLibrary, SavedNamesAreLegalFileNamesInsideThePresetsFolder)
         { "~/outside", "~outside" },
         { "a\"#@,;<>^|b", "ab" },
         { juce::String::repeatedString ("x", 200), juce::String::repeatedString ("x", 128) },
+        { "Vox *", "Vox" },
+        { "# Drums", "Drums" },
+        { "@ Bus : Glue ;", "Bus  Glue" },
+        { "* #", {} },
+        { juce::String::repeatedString ("x", 127) + " tail", juce::String::repeatedString ("x", 127) },
     };
 
     for (const auto& c : cases)

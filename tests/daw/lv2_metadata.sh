@@ -40,12 +40,12 @@ report="$(lv2_validate "$folder"/ttl/*.ttl 2>&1)"
 summary="$(grep -E '^Found [0-9]+ errors' <<<"$report")"
 echo "lv2_validate: ${summary:-no summary}"
 check "lv2_validate reads every Turtle file" "[ -n \"$summary\" ] && ! grep -qiE 'syntax|bad|failed to' <<<\"\$report\""
-# JUCE 7.0.5's Turtle writer puts port properties (toggled, enumeration) on its lv2:Parameter
-# properties, which Ardour reads from there, and leaves a few objects untyped; those findings are
-# the writer's and are listed, any other finding fails.
-known='Subject not in domain <http://lv2plug.in/ns/lv2core#Port>|Subject not in domain <http://usefulinc.com/ns/doap#Project>|Object not in range <http://lv2plug.in/ns/lv2core#(Feature|ExtensionData)>|Property <[^>]*:Program> has no label|Use of undefined property'
+# Toggle and enumeration hints on the plug-in's lv2:Parameter properties are port properties,
+# which the LV2 vocabulary allows on ports only; JUCE's own LV2 host reads them there, so they stay,
+# and this one kind of finding is listed rather than failed. Any other finding fails.
+known='Subject not in domain <http://lv2plug.in/ns/lv2core#Port>'
 others="$(grep '^error:' <<<"$report" | grep -vE "$known")"
 grep '^error:' <<<"$report" | grep -E "$known" | sort | uniq -c | sed 's/^/  known: /'
-check "lv2_validate finds nothing beyond JUCE's known findings" "[ -z \"\$others\" ]"
+check "lv2_validate finds nothing but the port-property hints on parameters" "[ -z \"\$others\" ]"
 [ -z "$others" ] || echo "$others"
 exit "$fail"

@@ -336,7 +336,7 @@ void SpectrumAnalyzer::paintAccentTrace (juce::Graphics& g, const FeedAnalysis& 
 
     buildTrace (feed.levels(), false);
     g.setGradientFill (palette.accentGradient ({ 0.0f, 0.0f }, { (float) getWidth(), 0.0f }, traceOpacity * 0.9f * fade));
-    g.strokePath (trace, juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (trace, juce::PathStrokeType (1.4f, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
 }
 
 void SpectrumAnalyzer::paint (juce::Graphics& g)

@@ -343,5 +343,92 @@ TEST (FervoEditor, Pictures)
         }
     }
 }
+
+/** A band layout as a mixing engineer might leave it: styles, drives and the band on the plate. */
+struct Scene
+{
+    const char* name;
+    int bands;
+    std::vector<std::pair<juce::String, float>> settings;
+    int selectedBand;
+};
+
+void apply (FervoProcessor& processor, const Scene& scene)
+{
+    const auto setValue = [&] (const juce::String& id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+    setValue ("bands", (float) scene.bands);
+    for (const auto& [id, value] : scene.settings)
+        setValue (id, value);
+    processor.parameters.state.setProperty ("fervoBand", scene.selectedBand, nullptr);
+}
+
+/** Plays a bass note over quiet noise through the saturator while the window shows it, so both
+    spectra are up: 1/60 s of audio per display frame, for two seconds. */
+void play (FervoProcessor& processor, double& time)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int samplesPerFrame = 800;
+    processor.prepareToPlay (sampleRate, samplesPerFrame);
+    juce::AudioBuffer<float> block (2, samplesPerFrame);
+    juce::MidiBuffer midi;
+    juce::Random random (19);
+    auto phase = 0.0;
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        for (int i = 0; i < samplesPerFrame; ++i)
+        {
+            const auto sample = 0.35f * (float) std::sin (phase) + 0.02f * (random.nextFloat() * 2.0f - 1.0f);
+            phase += juce::MathConstants<double>::twoPi * 110.0 / sampleRate;
+            block.setSample (0, i, sample);
+            block.setSample (1, i, sample);
+        }
+        processor.processBlock (block, midi);
+        time = velor::test::runFrames (1, time);
+    }
+}
+
+/** The window while audio plays, with three and five bands at three sizes, five bands with AUTO
+    off, and the preset browser open. */
+TEST (FervoEditor, PicturesWhilePlaying)
+{
+    const Scene scenes[] {
+        { "3-bands", 3, { { "xover1", 180.0f }, { "xover2", 2500.0f }, { "style", 0.0f }, { "drive", 14.0f }, { "style2", 1.0f }, { "drive2", 20.0f }, { "style3", 4.0f }, { "drive3", 8.0f } }, 1 },
+        { "5-bands-auto-off", 5, { { "style", 2.0f }, { "drive", 18.0f }, { "style2", 3.0f }, { "style3", 5.0f }, { "drive3", 24.0f }, { "style4", 6.0f }, { "style5", 0.0f }, { "drive5", 30.0f }, { "autoGain", 0.0f }, { "output", -4.5f } }, 4 },
+    };
+    velor::test::ScopedSkin skin { velor::Skin::black };
+    for (const auto& scene : scenes)
+    {
+        SCOPED_TRACE (scene.name);
+        FervoProcessor processor;
+        apply (processor, scene);
+        FervoEditor editor (processor);
+        velor::test::showOnDesktop (editor);
+        auto time = 200.0;
+        for (const auto scale : { 0.75f, 1.0f, 2.0f })
+        {
+            editor.setScale (scale);
+            play (processor, time);
+            editor.timerCallback();
+            const auto percent = juce::String (juce::roundToInt (scale * 100.0f));
+            const auto image = velor::render::renderComponent (editor, 1.0f);
+            EXPECT_TRUE (velor::test::matchesReferencePicture (image, "editor-" + juce::String (scene.name) + "-" + percent + ".png"));
+        }
+    }
+
+    FervoProcessor processor;
+    FervoEditor editor (processor);
+    velor::test::showOnDesktop (editor);
+    auto time = 300.0;
+    play (processor, time);
+    // No message loop here: the window's own vertical blank would move the spectrum in real time.
+    editor.getHeader().showPresetBrowser ({});
+    ASSERT_NE (editor.getHeader().getPresetBrowser(), nullptr);
+    EXPECT_TRUE (velor::test::matchesReferencePicture (velor::render::renderComponent (editor, 1.0f), "editor-browser-open-100.png"));
+}
 } // namespace
 } // namespace fervo

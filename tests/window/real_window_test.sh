@@ -14,25 +14,10 @@ for tool in Xvfb xdotool import convert python3; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
 
-home="$(mktemp -d)"
 mkdir -p "$out"
 rm -f "$out"/*.png
-xvfb_pid=""
-app_pid=""
-cleanup()
-{
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$home"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-sleep 0.3
-kill -0 "$xvfb_pid" 2>/dev/null || { echo "FAIL: Xvfb could not start on $display (in use? set VELOR_WINDOW_DISPLAY)"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private_display.sh"
+start_private_display "$display" VELOR_WINDOW_DISPLAY
 
 HOME="$home" "$app" >/dev/null 2>&1 &
 app_pid=$!

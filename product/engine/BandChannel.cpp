@@ -400,62 +400,371 @@ void BandChannel::processBlock (float* const* channelData, int numChannels, int 
     {
         for (int start = 0; start < numSamples;)
         {
-            // A sample at a time while the emphasis shelf changes every sample or a style fades,
-            // since the later stages need the shelf and the fade of each sample.
             if (fadeRemaining > 0 || emphasis.isSmoothing())
             {
-                processRun<S, true> (channelData, numChannels, start, 1);
+                processFadingSample<S> (channelData, numChannels, start);
                 ++start;
                 continue;
             }
             const auto length = std::min (StyleShaper::maxRun, numSamples - start);
-            processRun<S, false> (channelData, numChannels, start, length);
+            processRun<S> (channelData, numChannels, start, length);
             start += length;
         }
     }
 }
 
-template <SaturationStyle S, bool mayFade>
-void BandChannel::processRun (float* const* channelData, int numChannels, int start, int length) noexcept
+template <SaturationStyle S>
+void BandChannel::processFadingSample (float* const* channelData, int numChannels, int index) noexcept
 {
-    // The curve's inputs depend only on the incoming samples and the controls, not on the curve's
-    // outputs, so they are made for the whole run first, then the curve runs in vectors, then
-    // the stages after it sample by sample.
-    for (int i = 0; i < length; ++i)
+    tickInput();
+    for (int ch = 0; ch < numChannels; ++ch)
     {
-        tickInput();
-        run.dc[(size_t) i] = dc;
-        run.sag[(size_t) i] = sagNow;
-        for (int ch = 0; ch < numChannels; ++ch)
+        const auto a = channelData[ch][index];
+        const auto p = preEmphasise (ch, a);
+        const auto d = p * driveGainNow;
+        if (sagActive)
+            sagPeak = std::max (sagPeak, std::abs (d));
+        run.a[(size_t) ch][0] = a;
+        run.p[(size_t) ch][0] = p;
+        run.x[(size_t) ch][0] = d + biasTotal;
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        shaper.shapeRun (S, ch, run.x[(size_t) ch].data(), run.y[(size_t) ch].data(), 1);
+
+    tickOutput();
+    for (int ch = 0; ch < numChannels; ++ch)
+        channelData[ch][index] = finish<S, true> (ch, run.a[(size_t) ch][0], run.p[(size_t) ch][0], run.y[(size_t) ch][0] - dc, sagNow);
+}
+
+namespace
+{
+template <typename Smoother>
+void fillFrom (Smoother& smoother, float* out, int n) noexcept
+{
+    if (! smoother.isSmoothing())
+    {
+        std::fill (out, out + n, smoother.getTargetValue());
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = smoother.getNextValue();
+}
+
+/** Calls f with the flag as a compile-time constant. */
+template <typename Function>
+void withFlag (bool flag, Function&& f)
+{
+    if (flag)
+        f (std::true_type {});
+    else
+        f (std::false_type {});
+}
+} // namespace
+
+void BandChannel::makeCurveInputs (float* const* channelData, int numChannels, int start, int length) noexcept
+{
+    const auto n = (size_t) length;
+    auto* __restrict gain = run.driveGain.data();
+    auto* __restrict total = run.biasTotal.data();
+    fillFrom (driveGain, gain, length);
+    fillFrom (bias, total, length);
+    for (size_t i = 0; i < n; ++i)
+        total[i] += currentStyleOffset;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto c = (size_t) ch;
+        auto* __restrict a = run.a[c].data();
+        auto* __restrict p = run.p[c].data();
+        auto* __restrict d = run.x[c].data();
+        std::copy_n (channelData[ch] + start, n, a);
+
+        auto& state = channels[c].preEmphasis;
+        if (emphasisActive)
         {
-            const auto a = channelData[ch][start + i];
-            run.a[(size_t) ch][(size_t) i] = a;
-            const auto p = preEmphasise (ch, a);
-            const auto d = p * driveGainNow;
-            if (sagActive)
-                sagPeak = std::max (sagPeak, std::abs (d));
-            run.p[(size_t) ch][(size_t) i] = p;
-            run.x[(size_t) ch][(size_t) i] = d + biasTotal;
+            auto x1 = state.x1, y1 = state.y1;
+            for (size_t i = 0; i < n; ++i)
+            {
+                p[i] = shelf.b0 * a[i] + shelf.b1 * x1 - shelf.a1 * y1;
+                x1 = a[i];
+                y1 = p[i];
+            }
+            state = { x1, y1 };
+        }
+        else
+        {
+            std::copy_n (a, n, p);
+            state = { a[n - 1], a[n - 1] };
+        }
+
+        for (size_t i = 0; i < n; ++i)
+            d[i] = p[i] * gain[i];
+    }
+
+    // The sag moves the operating point by the level of the samples before.
+    if (sagActive)
+    {
+        auto* __restrict sagAmount = run.sag.data();
+        for (size_t i = 0; i < n; ++i)
+        {
+            sagEnvelope1 += (sagPeak - sagEnvelope1) * (sagPeak > sagEnvelope1 ? sagAttack : sagRelease);
+            sagEnvelope2 += (sagEnvelope1 - sagEnvelope2) * sagSecondStage;
+            sagNow = sag.getNextValue();
+            sagShift = sagNow * 0.4f * sagEnvelope2 / (sagEnvelope2 + 1.0f);
+            total[i] += sagShift;
+            sagAmount[i] = sagNow;
+
+            sagPeak = 0.0f;
+            for (int ch = 0; ch < numChannels; ++ch)
+                sagPeak = std::max (sagPeak, std::abs (run.x[(size_t) ch][i]));
+        }
+    }
+    else
+    {
+        std::fill_n (run.sag.data(), n, sagNow);
+    }
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (! dcValid || total[i] != dcBiasTotal || driveDb != dcDriveDb || style != dcStyle)
+        {
+            dc = shaper.shapeStatic (style, total[i]);
+            dcBiasTotal = total[i];
+            dcDriveDb = driveDb;
+            dcStyle = style;
+            dcValid = true;
+        }
+        run.dc[i] = dc;
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* __restrict x = run.x[(size_t) ch].data();
+        for (size_t i = 0; i < n; ++i)
+            x[i] += total[i];
+    }
+
+    driveGainNow = gain[n - 1];
+    biasTotal = total[n - 1];
+}
+
+void BandChannel::makeOutputControls (int length) noexcept
+{
+    fillFrom (makeUp, run.makeUp.data(), length);
+    fillFrom (staticFactor, run.staticFactor.data(), length);
+    fillFrom (mix, run.mix.data(), length);
+    fillFrom (audible, run.audible.data(), length);
+
+    if (tone.isSmoothing())
+    {
+        for (size_t i = 0; i < (size_t) length; ++i)
+        {
+            rebuildTone (tone.getNextValue());
+            run.toneG[i] = toneG;
+            run.toneHigh[i] = toneHighGain;
+            run.toneLow[i] = toneLowGain;
+        }
+    }
+    else
+    {
+        std::fill_n (run.toneG.data(), length, toneG);
+        std::fill_n (run.toneHigh.data(), length, toneHighGain);
+        std::fill_n (run.toneLow.data(), length, toneLowGain);
+    }
+}
+
+namespace
+{
+/** The first-order shelf's inverse over a run, in place from chain[2] on. */
+void deEmphasiseRun (float b1, float a1, float inverseB0, float& x1, float& y1, float* chain, size_t n) noexcept
+{
+    auto x = x1, y = y1;
+    for (size_t i = 2; i < n + 2; ++i)
+    {
+        const auto in = chain[i];
+        y = (in + a1 * x - b1 * y) * inverseB0;
+        x = in;
+        chain[i] = y;
+    }
+    x1 = x;
+    y1 = y;
+}
+
+/** The compensation filter over chain[2 .. n + 1], whose first two entries hold its history
+    (oldest first), into out; the history moves on to the run's last two inputs. */
+void compensateRun (const float* __restrict chain, float* __restrict out, size_t n, CompensationFilter::History& history, CompensationFilter::Weights weights) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = CompensationFilter::blendOf (chain[i + 2], chain[i + 1], chain[i], weights);
+    history = { chain[n + 1], chain[n] };
+}
+} // namespace
+
+template <int numChannels, bool emphasisOn, bool oversampledOn>
+void BandChannel::measureRun (CompensationFilter::Weights weights, int length) noexcept
+{
+    const auto n = (size_t) length;
+    const auto* __restrict dcs = run.dc.data();
+    const auto* __restrict factor = run.staticFactor.data();
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        auto* __restrict y = run.y[c].data();
+        auto* __restrict chain = run.chain[c].data();
+        auto* __restrict measured = run.measured[c].data();
+        auto history = measurementCompensation.getHistory ((int) c);
+        chain[0] = history[1];
+        chain[1] = history[0];
+        for (size_t i = 0; i < n; ++i)
+        {
+            y[i] -= dcs[i];
+            chain[i + 2] = y[i];
+        }
+
+        auto& state = channels[c].measurementDeEmphasis;
+        if constexpr (emphasisOn)
+            deEmphasiseRun (shelf.b1, shelf.a1, shelf.inverseB0, state.x1, state.y1, chain, n);
+        else
+            state = { y[n - 1], y[n - 1] };
+
+        if constexpr (oversampledOn)
+        {
+            compensateRun (chain, measured, n, history, weights);
+            measurementCompensation.setHistory ((int) c, history);
+            for (size_t i = 0; i < n; ++i)
+                measured[i] *= factor[i];
+        }
+        else
+        {
+            for (size_t i = 0; i < n; ++i)
+                measured[i] = chain[i + 2] * factor[i];
         }
     }
 
+    const float* inputs[2] { run.a[0].data(), run.a[1].data() };
+    const float* measurements[2] { run.measured[0].data(), run.measured[1].data() };
+    loudness.tickRun<numChannels> (inputs, measurements, run.makeUp.data(), length, autoGain);
+}
+
+template <int numChannels, bool emphasisOn, bool oversampledOn, bool sagging>
+void BandChannel::finishRun (float* const* channelData, int start, int length) noexcept
+{
+    const auto n = (size_t) length;
+    const auto* __restrict gains = run.makeUp.data();
+
+    // The made-up curve output through the de-emphasis and the compensation filter into run.y.
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        auto* __restrict y = run.y[c].data();
+        auto* __restrict chain = run.chain[c].data();
+        auto history = outputCompensation.getHistory ((int) c);
+        chain[0] = history[1];
+        chain[1] = history[0];
+        for (size_t i = 0; i < n; ++i)
+            chain[i + 2] = y[i] * gains[i];
+
+        auto& state = channels[c].deEmphasis;
+        if constexpr (emphasisOn)
+            deEmphasiseRun (shelf.b1, shelf.a1, shelf.inverseB0, state.x1, state.y1, chain, n);
+        else
+            state = { chain[n + 1], chain[n + 1] };
+
+        if constexpr (oversampledOn)
+        {
+            compensateRun (chain, y, n, history, compensationWeights);
+            outputCompensation.setHistory ((int) c, history);
+        }
+        else
+        {
+            std::copy_n (chain + 2, n, y);
+        }
+    }
+
+    // The recursive filters, both channels side by side with their states in locals.
+    const auto* __restrict sagAmount = run.sag.data();
+    const auto* __restrict toneGs = run.toneG.data();
+    const auto* __restrict highs = run.toneHigh.data();
+    const auto* __restrict lows = run.toneLow.data();
+    const auto r = dcBlockerR;
+    const auto s1 = sagA1, s2 = sagA2, s3 = sagA3;
+    std::array<ChannelState, numChannels> state;
+    std::array<float*, numChannels> y;
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        state[c] = channels[c];
+        y[c] = run.y[c].data();
+    }
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+        {
+            auto& st = state[c];
+            const auto o = y[c][i];
+            auto u = o - st.dcBlocker.x1 + r * st.dcBlocker.y1;
+            st.dcBlocker = { o, u };
+
+            if constexpr (sagging)
+            {
+                const auto w = u - st.sagIc2;
+                const auto bp = s1 * st.sagIc1 + s2 * w;
+                const auto lp = st.sagIc2 + s2 * st.sagIc1 + s3 * w;
+                st.sagIc1 = 2.0f * bp - st.sagIc1;
+                st.sagIc2 = 2.0f * lp - st.sagIc2;
+                const auto hp = u - sqrt2 * bp - lp;
+                u += sagAmount[i] * (hp - u);
+            }
+
+            const auto v = (u - st.tone) * toneGs[i];
+            const auto low = v + st.tone;
+            st.tone = low + v;
+            y[c][i] = (u - low) * highs[i] + low * lows[i];
+        }
+    }
+
+    const auto* __restrict mixes = run.mix.data();
+    const auto* __restrict audibles = run.audible.data();
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        channels[c] = state[c];
+        const auto* __restrict t = run.y[c].data();
+        const auto* __restrict a = run.a[c].data();
+        auto* __restrict out = channelData[c] + start;
+        for (size_t i = 0; i < n; ++i)
+            out[i] = ((t[i] - a[i]) * mixes[i] + a[i]) * audibles[i];
+    }
+}
+
+template <SaturationStyle S>
+void BandChannel::processRun (float* const* channelData, int numChannels, int start, int length) noexcept
+{
+    // The curve's inputs depend only on the incoming samples and the controls, and the loudness
+    // only on the measurement path, so each stage runs over the whole run before the next.
+    makeCurveInputs (channelData, numChannels, start, length);
     for (int ch = 0; ch < numChannels; ++ch)
         shaper.shapeRun (S, ch, run.x[(size_t) ch].data(), run.y[(size_t) ch].data(), length);
 
-    // The stages after the curve write into the run's own buffer, which the compiler knows is
-    // none of the filter states, so those can stay in registers.
-    for (int i = 0; i < length; ++i)
-    {
-        tickOutput();
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto& y = run.y[(size_t) ch][(size_t) i];
-            y = finish<S, mayFade> (ch, run.a[(size_t) ch][(size_t) i], run.p[(size_t) ch][(size_t) i], y - run.dc[(size_t) i], run.sag[(size_t) i]);
-        }
-    }
+    makeOutputControls (length);
+    compensationWeights = CompensationFilter::weightsFor (S);
+    const auto lastMakeUp = run.makeUp[(size_t) length - 1];
+    staticFactorNow = run.staticFactor[(size_t) length - 1];
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        std::copy_n (run.y[(size_t) ch].data(), length, channelData[ch] + start);
+    const auto stereo = numChannels > 1;
+    withFlag (stereo, [&] (auto two)
+              { withFlag (emphasisActive, [&] (auto e)
+                          { withFlag (oversampled, [&] (auto o)
+                                      {
+                                          constexpr auto c = decltype (two)::value ? 2 : 1;
+                                          measureRun<c, decltype (e)::value, decltype (o)::value> (CompensationFilter::weightsFor (S), length);
+                                          withFlag (sagActive, [&] (auto g)
+                                                    { finishRun<c, decltype (e)::value, decltype (o)::value, decltype (g)::value> (channelData, start, length); }); }); }); });
+
+    correctionNow = loudness.getCorrection();
+    makeUpNow = lastMakeUp * correctionNow;
+    mixNow = run.mix[(size_t) length - 1];
+    audibleNow = run.audible[(size_t) length - 1];
+    fadingNow = false;
+    fadeWeight = 1.0f;
 }
 
 float BandChannel::process (int channel, float sample) noexcept

@@ -640,67 +640,57 @@ void BandChannel::measureRun (CompensationFilter::Weights weights, int length) n
                 measured[i] = chain[i + 2] * factor[i];
         }
     }
-
-    const float* inputs[2] { run.a[0].data(), run.a[1].data() };
-    const float* measurements[2] { run.measured[0].data(), run.measured[1].data() };
-    loudness.tickRun<numChannels> (inputs, measurements, run.makeUp.data(), length, autoGain);
 }
 
 template <int numChannels, bool emphasisOn, bool oversampledOn, bool sagging>
 void BandChannel::finishRun (float* const* channelData, int start, int length) noexcept
 {
     const auto n = (size_t) length;
-    const auto* __restrict gains = run.makeUp.data();
-
-    // The made-up curve output through the de-emphasis and the compensation filter into run.y.
-    for (size_t c = 0; c < (size_t) numChannels; ++c)
-    {
-        auto* __restrict y = run.y[c].data();
-        auto* __restrict chain = run.chain[c].data();
-        auto history = outputCompensation.getHistory ((int) c);
-        chain[0] = history[1];
-        chain[1] = history[0];
-        for (size_t i = 0; i < n; ++i)
-            chain[i + 2] = y[i] * gains[i];
-
-        auto& state = channels[c].deEmphasis;
-        if constexpr (emphasisOn)
-            deEmphasiseRun (shelf.b1, shelf.a1, shelf.inverseB0, state.x1, state.y1, chain, n);
-        else
-            state = { chain[n + 1], chain[n + 1] };
-
-        if constexpr (oversampledOn)
-        {
-            compensateRun (chain, y, n, history, compensationWeights);
-            outputCompensation.setHistory ((int) c, history);
-        }
-        else
-        {
-            std::copy_n (chain + 2, n, y);
-        }
-    }
-
-    // The recursive filters, both channels side by side with their states in locals.
+    auto* __restrict gains = run.makeUp.data();
     const auto* __restrict sagAmount = run.sag.data();
     const auto* __restrict toneGs = run.toneG.data();
     const auto* __restrict highs = run.toneHigh.data();
     const auto* __restrict lows = run.toneLow.data();
+    const auto b1 = shelf.b1, a1 = shelf.a1, inverseB0 = shelf.inverseB0;
     const auto r = dcBlockerR;
     const auto s1 = sagA1, s2 = sagA2, s3 = sagA3;
+    const auto weights = compensationWeights;
+    const auto autoGainOn = autoGain;
+
+    // The loudness, both channels and their filter states in locals for the whole run: the
+    // recursions of the loudness and of each channel then overlap.
+    auto meter = loudness;
     std::array<ChannelState, numChannels> state;
+    std::array<CompensationFilter::History, numChannels> history;
     std::array<float*, numChannels> y;
+    std::array<const float*, numChannels> a, measured;
     for (size_t c = 0; c < (size_t) numChannels; ++c)
     {
         state[c] = channels[c];
+        history[c] = outputCompensation.getHistory ((int) c);
         y[c] = run.y[c].data();
+        a[c] = run.a[c].data();
+        measured[c] = run.measured[c].data();
     }
 
     for (size_t i = 0; i < n; ++i)
     {
+        const auto gain = gains[i] * meter.tick (autoGainOn);
+        gains[i] = gain;
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+            meter.accumulate (a[c][i], measured[c][i]);
+
         for (size_t c = 0; c < (size_t) numChannels; ++c)
         {
             auto& st = state[c];
-            const auto o = y[c][i];
+            auto o = y[c][i] * gain;
+            if constexpr (emphasisOn)
+                o = deEmphasise (b1, a1, inverseB0, st.deEmphasis.x1, st.deEmphasis.y1, o);
+            else
+                st.deEmphasis = { o, o };
+            if constexpr (oversampledOn)
+                o = CompensationFilter::blend (history[c], o, weights);
+
             auto u = o - st.dcBlocker.x1 + r * st.dcBlocker.y1;
             st.dcBlocker = { o, u };
 
@@ -722,16 +712,18 @@ void BandChannel::finishRun (float* const* channelData, int start, int length) n
         }
     }
 
+    loudness = meter;
     const auto* __restrict mixes = run.mix.data();
     const auto* __restrict audibles = run.audible.data();
     for (size_t c = 0; c < (size_t) numChannels; ++c)
     {
         channels[c] = state[c];
+        outputCompensation.setHistory ((int) c, history[c]);
         const auto* __restrict t = run.y[c].data();
-        const auto* __restrict a = run.a[c].data();
+        const auto* __restrict dry = run.a[c].data();
         auto* __restrict out = channelData[c] + start;
         for (size_t i = 0; i < n; ++i)
-            out[i] = ((t[i] - a[i]) * mixes[i] + a[i]) * audibles[i];
+            out[i] = ((t[i] - dry[i]) * mixes[i] + dry[i]) * audibles[i];
     }
 }
 

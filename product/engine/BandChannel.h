@@ -97,9 +97,10 @@ private:
     void processRun (float* const* channels, int numChannels, int start, int length) noexcept;
     void makeCurveInputs (float* const* channels, int numChannels, int start, int length) noexcept;
     void makeOutputControls (int length) noexcept;
-    /** The measurement path to the loudness and the make-up of each sample. */
+    /** The curve's output less the DC reference, and the measurement path to the loudness. */
     template <int numChannels, bool emphasis, bool oversampled>
     void measureRun (CompensationFilter::Weights weights, int length) noexcept;
+    /** The loudness ticks, the make-up and everything after it. */
     template <int numChannels, bool emphasis, bool oversampled, bool sagging>
     void finishRun (float* const* channels, int start, int length) noexcept;
     /** The control steps of one sample before the curve (drive, bias, sag, emphasis, DC reference)

@@ -48,22 +48,6 @@ public:
         smoothed value (heading for 1 while autoGainOn is false). */
     float tick (bool autoGainOn) noexcept;
 
-    /** tick() and accumulate() for n samples of numChannels channels: each gain is multiplied by
-        the correction at its sample, then that sample's inputs and measurements are accumulated. */
-    template <int numChannels>
-    void tickRun (const float* const* inputs, const float* const* measured, float* gains, int n, bool autoGainOn) noexcept
-    {
-        // On a copy the compiler can keep in registers for the whole run.
-        auto local = *this;
-        for (int i = 0; i < n; ++i)
-        {
-            gains[i] *= local.tick (autoGainOn);
-            for (int ch = 0; ch < numChannels; ++ch)
-                local.accumulate (inputs[ch][i], measured[ch][i]);
-        }
-        *this = local;
-    }
-
     /** Rescales the measured output statistics by the variance the new setting is expected to
         give a signal of the measured power, relative to the old setting. */
     void predict (const Setting& oldSetting, const Setting& newSetting) noexcept;

@@ -593,16 +593,17 @@ void deEmphasiseRun (float b1, float a1, float inverseB0, float& x1, float& y1, 
 
 /** The compensation filter over chain[2 .. n + 1], whose first two entries hold its history
     (oldest first), into out; the history moves on to the run's last two inputs. */
-void compensateRun (const float* __restrict chain, float* __restrict out, size_t n, CompensationFilter::History& history, CompensationFilter::Weights weights) noexcept
+template <CompensationFilter::Kind kind>
+void compensateRun (const float* __restrict chain, float* __restrict out, size_t n, CompensationFilter::History& history) noexcept
 {
     for (size_t i = 0; i < n; ++i)
-        out[i] = CompensationFilter::blendOf (chain[i + 2], chain[i + 1], chain[i], weights);
+        out[i] = CompensationFilter::applyOf<kind> (chain[i + 2], chain[i + 1], chain[i]);
     history = { chain[n + 1], chain[n] };
 }
 } // namespace
 
-template <int numChannels, bool emphasisOn, bool oversampledOn>
-void BandChannel::measureRun (CompensationFilter::Weights weights, int length) noexcept
+template <int numChannels, bool emphasisOn, CompensationFilter::Kind compensation>
+void BandChannel::measureRun (int length) noexcept
 {
     const auto n = (size_t) length;
     const auto* __restrict dcs = run.dc.data();
@@ -627,9 +628,9 @@ void BandChannel::measureRun (CompensationFilter::Weights weights, int length) n
         else
             state = { y[n - 1], y[n - 1] };
 
-        if constexpr (oversampledOn)
+        if constexpr (compensation != CompensationFilter::Kind::none)
         {
-            compensateRun (chain, measured, n, history, weights);
+            compensateRun<compensation> (chain, measured, n, history);
             measurementCompensation.setHistory ((int) c, history);
             for (size_t i = 0; i < n; ++i)
                 measured[i] *= factor[i];
@@ -642,7 +643,7 @@ void BandChannel::measureRun (CompensationFilter::Weights weights, int length) n
     }
 }
 
-template <int numChannels, bool emphasisOn, bool oversampledOn, bool sagging>
+template <int numChannels, bool emphasisOn, CompensationFilter::Kind compensation, bool sagging>
 void BandChannel::finishRun (float* const* channelData, int start, int length) noexcept
 {
     const auto n = (size_t) length;
@@ -654,7 +655,6 @@ void BandChannel::finishRun (float* const* channelData, int start, int length) n
     const auto b1 = shelf.b1, a1 = shelf.a1, inverseB0 = shelf.inverseB0;
     const auto r = dcBlockerR;
     const auto s1 = sagA1, s2 = sagA2, s3 = sagA3;
-    const auto weights = compensationWeights;
     const auto autoGainOn = autoGain;
 
     // The loudness, both channels and their filter states in locals for the whole run: the
@@ -688,8 +688,13 @@ void BandChannel::finishRun (float* const* channelData, int start, int length) n
                 o = deEmphasise (b1, a1, inverseB0, st.deEmphasis.x1, st.deEmphasis.y1, o);
             else
                 st.deEmphasis = { o, o };
-            if constexpr (oversampledOn)
-                o = CompensationFilter::blend (history[c], o, weights);
+            if constexpr (compensation != CompensationFilter::Kind::none)
+            {
+                auto& h = history[c];
+                const auto in = o;
+                o = CompensationFilter::applyOf<compensation> (in, h[0], h[1]);
+                h = { in, h[0] };
+            }
 
             auto u = o - st.dcBlocker.x1 + r * st.dcBlocker.y1;
             st.dcBlocker = { o, u };
@@ -741,15 +746,23 @@ void BandChannel::processRun (float* const* channelData, int numChannels, int st
     const auto lastMakeUp = run.makeUp[(size_t) length - 1];
     staticFactorNow = run.staticFactor[(size_t) length - 1];
 
-    const auto stereo = numChannels > 1;
-    withFlag (stereo, [&] (auto two)
+    // The band's Crush runs sample by sample, so a run's compensation is the style's one kind.
+    const auto runStages = [&] (auto two, auto e, auto g, auto kind)
+    {
+        constexpr auto c = decltype (two)::value ? 2 : 1;
+        measureRun<c, decltype (e)::value, decltype (kind)::value> (length);
+        finishRun<c, decltype (e)::value, decltype (kind)::value, decltype (g)::value> (channelData, start, length);
+    };
+    using None = std::integral_constant<CompensationFilter::Kind, CompensationFilter::Kind::none>;
+    using Styled = std::integral_constant<CompensationFilter::Kind, CompensationFilter::kindFor (S)>;
+    withFlag (numChannels > 1, [&] (auto two)
               { withFlag (emphasisActive, [&] (auto e)
-                          { withFlag (oversampled, [&] (auto o)
+                          { withFlag (sagActive, [&] (auto g)
                                       {
-                                          constexpr auto c = decltype (two)::value ? 2 : 1;
-                                          measureRun<c, decltype (e)::value, decltype (o)::value> (CompensationFilter::weightsFor (S), length);
-                                          withFlag (sagActive, [&] (auto g)
-                                                    { finishRun<c, decltype (e)::value, decltype (o)::value, decltype (g)::value> (channelData, start, length); }); }); }); });
+                                          if (oversampled)
+                                              runStages (two, e, g, Styled {});
+                                          else
+                                              runStages (two, e, g, None {}); }); }); });
 
     correctionNow = loudness.getCorrection();
     makeUpNow = lastMakeUp * correctionNow;

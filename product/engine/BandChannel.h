@@ -98,10 +98,10 @@ private:
     void makeCurveInputs (float* const* channels, int numChannels, int start, int length) noexcept;
     void makeOutputControls (int length) noexcept;
     /** The curve's output less the DC reference, and the measurement path to the loudness. */
-    template <int numChannels, bool emphasis, bool oversampled>
-    void measureRun (CompensationFilter::Weights weights, int length) noexcept;
+    template <int numChannels, bool emphasis, CompensationFilter::Kind compensation>
+    void measureRun (int length) noexcept;
     /** The loudness ticks, the make-up and everything after it. */
-    template <int numChannels, bool emphasis, bool oversampled, bool sagging>
+    template <int numChannels, bool emphasis, CompensationFilter::Kind compensation, bool sagging>
     void finishRun (float* const* channels, int start, int length) noexcept;
     /** The control steps of one sample before the curve (drive, bias, sag, emphasis, DC reference)
         and after it (make-up, loudness, mix, solo gate, tone, style fade). */

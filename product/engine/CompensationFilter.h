@@ -39,6 +39,33 @@ public:
     /** The last two inputs of one channel, newest first. */
     using History = std::array<float, 2>;
 
+    /** The one kind a steady style uses (none for Crush). */
+    enum class Kind
+    {
+        none,
+        first,
+        second
+    };
+
+    static constexpr Kind kindFor (SaturationStyle style) noexcept
+    {
+        const auto w = weightsFor (style);
+        return w.first > 0.0f ? Kind::first : (w.second > 0.0f ? Kind::second : Kind::none);
+    }
+
+    /** blendOf() with the weights of one kind alone: the same value without the products by one
+        and by zero. */
+    template <Kind kind>
+    static float applyOf (float o, float o1, float o2) noexcept
+    {
+        if constexpr (kind == Kind::first)
+            return o + ((1.7f * o - 0.7f * o1) - o);
+        else if constexpr (kind == Kind::second)
+            return o + ((2.6568785f * o - 0.86911887f * o1 - 0.78775966f * o2) - o);
+        else
+            return o;
+    }
+
     /** Runs both kinds on o and blends them: o + w1 (FIR1(o) - o) + w2 (FIR2(o) - o). */
     float processBlend (int channel, float o, Weights weights) noexcept
     {

@@ -643,6 +643,71 @@ void BandChannel::measureRun (int length) noexcept
     }
 }
 
+namespace
+{
+/** Both channels side by side in the first two lanes of one register. */
+using Pair = float __attribute__ ((vector_size (16)));
+
+/** The recursive filters after the make-up, for one channel (float) or both (Pair). */
+template <typename T>
+struct Chain
+{
+    T deEmphasisX1 {}, deEmphasisY1 {}, compensation1 {}, compensation2 {}, dcX1 {}, dcY1 {}, sagIc1 {}, sagIc2 {}, tone {};
+};
+
+/** The coefficients the chain uses over a run. */
+struct ChainCoefficients
+{
+    float b1, a1, inverseB0, dcBlockerR, sagA1, sagA2, sagA3;
+};
+
+/** One sample through the chain: the same operations in the same order on every lane. */
+template <bool emphasisOn, CompensationFilter::Kind compensation, bool sagging, typename T>
+T chainStep (Chain<T>& st, const ChainCoefficients& k, T o, float sagAmount, float toneG, float toneHigh, float toneLow) noexcept
+{
+    if constexpr (emphasisOn)
+    {
+        const T out = (o + k.a1 * st.deEmphasisX1 - k.b1 * st.deEmphasisY1) * k.inverseB0;
+        st.deEmphasisX1 = o;
+        st.deEmphasisY1 = out;
+        o = out;
+    }
+    else
+    {
+        st.deEmphasisX1 = o;
+        st.deEmphasisY1 = o;
+    }
+
+    if constexpr (compensation != CompensationFilter::Kind::none)
+    {
+        const auto in = o;
+        o = CompensationFilter::applyOf<compensation> (in, st.compensation1, st.compensation2);
+        st.compensation2 = st.compensation1;
+        st.compensation1 = in;
+    }
+
+    T u = o - st.dcX1 + k.dcBlockerR * st.dcY1;
+    st.dcX1 = o;
+    st.dcY1 = u;
+
+    if constexpr (sagging)
+    {
+        const T w = u - st.sagIc2;
+        const T bp = k.sagA1 * st.sagIc1 + k.sagA2 * w;
+        const T lp = st.sagIc2 + k.sagA2 * st.sagIc1 + k.sagA3 * w;
+        st.sagIc1 = 2.0f * bp - st.sagIc1;
+        st.sagIc2 = 2.0f * lp - st.sagIc2;
+        const T hp = u - sqrt2 * bp - lp;
+        u += sagAmount * (hp - u);
+    }
+
+    const T v = (u - st.tone) * toneG;
+    const T low = v + st.tone;
+    st.tone = low + v;
+    return (u - low) * toneHigh + low * toneLow;
+}
+} // namespace
+
 template <int numChannels, bool emphasisOn, CompensationFilter::Kind compensation, bool sagging>
 void BandChannel::finishRun (float* const* channelData, int start, int length) noexcept
 {
@@ -652,78 +717,88 @@ void BandChannel::finishRun (float* const* channelData, int start, int length) n
     const auto* __restrict toneGs = run.toneG.data();
     const auto* __restrict highs = run.toneHigh.data();
     const auto* __restrict lows = run.toneLow.data();
-    const auto b1 = shelf.b1, a1 = shelf.a1, inverseB0 = shelf.inverseB0;
-    const auto r = dcBlockerR;
-    const auto s1 = sagA1, s2 = sagA2, s3 = sagA3;
+    const ChainCoefficients k { shelf.b1, shelf.a1, shelf.inverseB0, dcBlockerR, sagA1, sagA2, sagA3 };
     const auto autoGainOn = autoGain;
 
-    // The loudness, both channels and their filter states in locals for the whole run: the
-    // recursions of the loudness and of each channel then overlap.
-    auto meter = loudness;
-    std::array<ChannelState, numChannels> state;
-    std::array<CompensationFilter::History, numChannels> history;
-    std::array<float*, numChannels> y;
-    std::array<const float*, numChannels> a, measured;
-    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    // The loudness and the channels' filter states in locals for the whole run, two channels
+    // in one register: the recursions of the loudness and of the channels then overlap.
+    using T = std::conditional_t<numChannels == 2, Pair, float>;
+    const auto lane = [] (const T& value, size_t c) -> float
     {
-        state[c] = channels[c];
-        history[c] = outputCompensation.getHistory ((int) c);
-        y[c] = run.y[c].data();
-        a[c] = run.a[c].data();
-        measured[c] = run.measured[c].data();
-    }
+        if constexpr (numChannels == 2)
+            return value[c];
+        else
+            return value;
+    };
+    const auto gather = [] (auto&& valueOf) -> T
+    {
+        if constexpr (numChannels == 2)
+            return Pair { valueOf (0), valueOf (1), 0.0f, 0.0f };
+        else
+            return valueOf (0);
+    };
+
+    auto meter = loudness;
+    Chain<T> st;
+    st.deEmphasisX1 = gather ([&] (size_t c)
+                              { return channels[c].deEmphasis.x1; });
+    st.deEmphasisY1 = gather ([&] (size_t c)
+                              { return channels[c].deEmphasis.y1; });
+    st.compensation1 = gather ([&] (size_t c)
+                               { return outputCompensation.getHistory ((int) c)[0]; });
+    st.compensation2 = gather ([&] (size_t c)
+                               { return outputCompensation.getHistory ((int) c)[1]; });
+    st.dcX1 = gather ([&] (size_t c)
+                      { return channels[c].dcBlocker.x1; });
+    st.dcY1 = gather ([&] (size_t c)
+                      { return channels[c].dcBlocker.y1; });
+    st.sagIc1 = gather ([&] (size_t c)
+                        { return channels[c].sagIc1; });
+    st.sagIc2 = gather ([&] (size_t c)
+                        { return channels[c].sagIc2; });
+    st.tone = gather ([&] (size_t c)
+                      { return channels[c].tone; });
+
+    auto* __restrict y0 = run.y[0].data();
+    auto* __restrict y1 = run.y[1].data();
+    const auto* __restrict a0 = run.a[0].data();
+    const auto* __restrict a1 = run.a[1].data();
+    const auto* __restrict m0 = run.measured[0].data();
+    const auto* __restrict m1 = run.measured[1].data();
 
     for (size_t i = 0; i < n; ++i)
     {
         const auto gain = gains[i] * meter.tick (autoGainOn);
         gains[i] = gain;
-        for (size_t c = 0; c < (size_t) numChannels; ++c)
-            meter.accumulate (a[c][i], measured[c][i]);
+        meter.accumulate (a0[i], m0[i]);
+        if constexpr (numChannels == 2)
+            meter.accumulate (a1[i], m1[i]);
 
-        for (size_t c = 0; c < (size_t) numChannels; ++c)
-        {
-            auto& st = state[c];
-            auto o = y[c][i] * gain;
-            if constexpr (emphasisOn)
-                o = deEmphasise (b1, a1, inverseB0, st.deEmphasis.x1, st.deEmphasis.y1, o);
-            else
-                st.deEmphasis = { o, o };
-            if constexpr (compensation != CompensationFilter::Kind::none)
-            {
-                auto& h = history[c];
-                const auto in = o;
-                o = CompensationFilter::applyOf<compensation> (in, h[0], h[1]);
-                h = { in, h[0] };
-            }
-
-            auto u = o - st.dcBlocker.x1 + r * st.dcBlocker.y1;
-            st.dcBlocker = { o, u };
-
-            if constexpr (sagging)
-            {
-                const auto w = u - st.sagIc2;
-                const auto bp = s1 * st.sagIc1 + s2 * w;
-                const auto lp = st.sagIc2 + s2 * st.sagIc1 + s3 * w;
-                st.sagIc1 = 2.0f * bp - st.sagIc1;
-                st.sagIc2 = 2.0f * lp - st.sagIc2;
-                const auto hp = u - sqrt2 * bp - lp;
-                u += sagAmount[i] * (hp - u);
-            }
-
-            const auto v = (u - st.tone) * toneGs[i];
-            const auto low = v + st.tone;
-            st.tone = low + v;
-            y[c][i] = (u - low) * highs[i] + low * lows[i];
-        }
+        const auto o = gather ([&] (size_t c)
+                               { return (c == 0 ? y0 : y1)[i]; })
+                       * gain;
+        const auto t = chainStep<emphasisOn, compensation, sagging> (st, k, o, sagAmount[i], toneGs[i], highs[i], lows[i]);
+        y0[i] = lane (t, 0);
+        if constexpr (numChannels == 2)
+            y1[i] = lane (t, 1);
     }
 
     loudness = meter;
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        auto& channel = channels[c];
+        channel.deEmphasis = { lane (st.deEmphasisX1, c), lane (st.deEmphasisY1, c) };
+        outputCompensation.setHistory ((int) c, { lane (st.compensation1, c), lane (st.compensation2, c) });
+        channel.dcBlocker = { lane (st.dcX1, c), lane (st.dcY1, c) };
+        channel.sagIc1 = lane (st.sagIc1, c);
+        channel.sagIc2 = lane (st.sagIc2, c);
+        channel.tone = lane (st.tone, c);
+    }
+
     const auto* __restrict mixes = run.mix.data();
     const auto* __restrict audibles = run.audible.data();
     for (size_t c = 0; c < (size_t) numChannels; ++c)
     {
-        channels[c] = state[c];
-        outputCompensation.setHistory ((int) c, history[c]);
         const auto* __restrict t = run.y[c].data();
         const auto* __restrict dry = run.a[c].data();
         auto* __restrict out = channelData[c] + start;

@@ -55,8 +55,8 @@ public:
 
     /** blendOf() with the weights of one kind alone: the same value without the products by one
         and by zero. */
-    template <Kind kind>
-    static float applyOf (float o, float o1, float o2) noexcept
+    template <Kind kind, typename T>
+    static T applyOf (T o, T o1, T o2) noexcept
     {
         if constexpr (kind == Kind::first)
             return o + ((1.7f * o - 0.7f * o1) - o);

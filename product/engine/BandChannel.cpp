@@ -468,6 +468,7 @@ void BandChannel::makeCurveInputs (float* const* channelData, int numChannels, i
     auto* __restrict gain = run.driveGain.data();
     auto* __restrict total = run.biasTotal.data();
     fillFrom (driveGain, gain, length);
+    const auto biasSteady = ! bias.isSmoothing();
     fillFrom (bias, total, length);
     for (size_t i = 0; i < n; ++i)
         total[i] += currentStyleOffset;
@@ -525,7 +526,9 @@ void BandChannel::makeCurveInputs (float* const* channelData, int numChannels, i
         std::fill_n (run.sag.data(), n, sagNow);
     }
 
-    for (size_t i = 0; i < n; ++i)
+    // With the operating point steady, the first sample's DC reference holds for the run.
+    const auto steady = ! sagActive && biasSteady;
+    for (size_t i = 0; i < (steady ? 1 : n); ++i)
     {
         if (! dcValid || total[i] != dcBiasTotal || driveDb != dcDriveDb || style != dcStyle)
         {
@@ -537,6 +540,8 @@ void BandChannel::makeCurveInputs (float* const* channelData, int numChannels, i
         }
         run.dc[i] = dc;
     }
+    if (steady)
+        std::fill_n (run.dc.data(), n, dc);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {

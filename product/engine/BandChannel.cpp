@@ -386,30 +386,17 @@ float BandChannel::finish (int channel, float a, float p, float y, float sagAmou
 template <SaturationStyle S>
 void BandChannel::processBlock (float* const* channelData, int numChannels, int numSamples) noexcept
 {
-    if constexpr (S == SaturationStyle::crush)
+    for (int start = 0; start < numSamples;)
     {
-        // Crush has no antiderivatives to vectorise, and its dither is shared by the channels.
-        for (int i = 0; i < numSamples; ++i)
+        if (fadeRemaining > 0 || emphasis.isSmoothing())
         {
-            tick();
-            for (int ch = 0; ch < numChannels; ++ch)
-                channelData[ch][i] = processSample<S> (ch, channelData[ch][i]);
+            processFadingSample<S> (channelData, numChannels, start);
+            ++start;
+            continue;
         }
-    }
-    else
-    {
-        for (int start = 0; start < numSamples;)
-        {
-            if (fadeRemaining > 0 || emphasis.isSmoothing())
-            {
-                processFadingSample<S> (channelData, numChannels, start);
-                ++start;
-                continue;
-            }
-            const auto length = std::min (StyleShaper::maxRun, numSamples - start);
-            processRun<S> (channelData, numChannels, start, length);
-            start += length;
-        }
+        const auto length = std::min (StyleShaper::maxRun, numSamples - start);
+        processRun<S> (channelData, numChannels, start, length);
+        start += length;
     }
 }
 
@@ -430,7 +417,7 @@ void BandChannel::processFadingSample (float* const* channelData, int numChannel
     }
 
     for (int ch = 0; ch < numChannels; ++ch)
-        shaper.shapeRun (S, ch, run.x[(size_t) ch].data(), run.y[(size_t) ch].data(), 1);
+        run.y[(size_t) ch][0] = shaper.shapeAntialiased (S, ch, run.x[(size_t) ch][0], biasTotal);
 
     tickOutput();
     for (int ch = 0; ch < numChannels; ++ch)
@@ -633,7 +620,7 @@ void BandChannel::measureRun (int length) noexcept
         else
             state = { y[n - 1], y[n - 1] };
 
-        if constexpr (compensation != CompensationFilter::Kind::none)
+        if constexpr (compensation != CompensationFilter::Kind::off)
         {
             compensateRun<compensation> (chain, measured, n, history);
             measurementCompensation.setHistory ((int) c, history);
@@ -683,7 +670,7 @@ T chainStep (Chain<T>& st, const ChainCoefficients& k, T o, float sagAmount, flo
         st.deEmphasisY1 = o;
     }
 
-    if constexpr (compensation != CompensationFilter::Kind::none)
+    if constexpr (compensation != CompensationFilter::Kind::off)
     {
         const auto in = o;
         o = CompensationFilter::applyOf<compensation> (in, st.compensation1, st.compensation2);
@@ -818,22 +805,24 @@ void BandChannel::processRun (float* const* channelData, int numChannels, int st
     // The curve's inputs depend only on the incoming samples and the controls, and the loudness
     // only on the measurement path, so each stage runs over the whole run before the next.
     makeCurveInputs (channelData, numChannels, start, length);
-    for (int ch = 0; ch < numChannels; ++ch)
-        shaper.shapeRun (S, ch, run.x[(size_t) ch].data(), run.y[(size_t) ch].data(), length);
+    if constexpr (S == SaturationStyle::crush)
+        shaper.crushRun (run.x[0].data(), run.x[1].data(), run.biasTotal.data(), run.y[0].data(), run.y[1].data(), numChannels, length);
+    else
+        for (int ch = 0; ch < numChannels; ++ch)
+            shaper.shapeRun (S, ch, run.x[(size_t) ch].data(), run.y[(size_t) ch].data(), length);
 
     makeOutputControls (length);
     compensationWeights = CompensationFilter::weightsFor (S);
     const auto lastMakeUp = run.makeUp[(size_t) length - 1];
     staticFactorNow = run.staticFactor[(size_t) length - 1];
 
-    // The band's Crush runs sample by sample, so a run's compensation is the style's one kind.
     const auto runStages = [&] (auto two, auto e, auto g, auto kind)
     {
         constexpr auto c = decltype (two)::value ? 2 : 1;
         measureRun<c, decltype (e)::value, decltype (kind)::value> (length);
         finishRun<c, decltype (e)::value, decltype (kind)::value, decltype (g)::value> (channelData, start, length);
     };
-    using None = std::integral_constant<CompensationFilter::Kind, CompensationFilter::Kind::none>;
+    using Off = std::integral_constant<CompensationFilter::Kind, CompensationFilter::Kind::off>;
     using Styled = std::integral_constant<CompensationFilter::Kind, CompensationFilter::kindFor (S)>;
     withFlag (numChannels > 1, [&] (auto two)
               { withFlag (emphasisActive, [&] (auto e)
@@ -842,7 +831,7 @@ void BandChannel::processRun (float* const* channelData, int numChannels, int st
                                           if (oversampled)
                                               runStages (two, e, g, Styled {});
                                           else
-                                              runStages (two, e, g, None {}); }); }); });
+                                              runStages (two, e, g, Off {}); }); }); });
 
     correctionNow = loudness.getCorrection();
     makeUpNow = lastMakeUp * correctionNow;

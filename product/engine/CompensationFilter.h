@@ -39,9 +39,11 @@ public:
     /** The last two inputs of one channel, newest first. */
     using History = std::array<float, 2>;
 
-    /** The one kind a steady style uses (none for Crush). */
+    /** How a run applies the filters: off (the band is not oversampled), none (Crush: only the
+        history moves on) or the one kind a smooth style uses. */
     enum class Kind
     {
+        off,
         none,
         first,
         second

@@ -59,6 +59,27 @@ HWY_INLINE V antiderivative1 (D d, V x)
     }
 }
 
+/** The curve itself, as curves::f evaluates it. */
+template <SaturationStyle style>
+HWY_INLINE V curve (D d, V x)
+{
+    if constexpr (style == SaturationStyle::tube)
+        return hn::Tanh (d, x);
+    else if constexpr (style == SaturationStyle::tape)
+        return hn::Mul (hn::Set (d, 2.0 / curves::pi), hn::Atan (d, hn::Mul (hn::Set (d, 0.5 * curves::pi), x)));
+    else if constexpr (style == SaturationStyle::warm)
+        return hn::Div (x, hn::Add (hn::Set (d, 1.0), hn::Abs (x)));
+    else if constexpr (style == SaturationStyle::clip)
+        return hn::Min (hn::Max (x, hn::Set (d, -1.0)), hn::Set (d, 1.0));
+    else if constexpr (style == SaturationStyle::fold)
+        return hn::Sin (d, x);
+    else
+    {
+        const auto t = hn::Tanh (d, x);
+        return hn::IfThenElse (hn::Gt (x, hn::Zero (d)), t, hn::Mul (hn::Set (d, 0.2), t));
+    }
+}
+
 template <SaturationStyle style>
 HWY_INLINE V antiderivative2 (D d, V x)
 {
@@ -131,7 +152,6 @@ void firstOrderStyle (float* x, double* f, float* y, int n, bool linearCorrectio
 
     constexpr auto k = style == SaturationStyle::rectify ? 0.3 : 0.5;
     const auto one = hn::Set (d, 1.0);
-    HWY_ALIGN double out[hn::MaxLanes (d)];
     for (int i = 0; i < n; i += (int) lanes)
     {
         const auto xs = loadWidened (d, x + 1 + i);
@@ -140,36 +160,18 @@ void firstOrderStyle (float* x, double* f, float* y, int n, bool linearCorrectio
         const auto apart = hn::Gt (hn::Abs (difference), hn::Mul (hn::Set (d, 1e-5), hn::Max (hn::Abs (xs), one)));
         auto result = hn::Div (hn::Sub (hn::LoadU (d, f + 1 + i), hn::LoadU (d, f + i)), difference);
 
+        // Nearly equal inputs: the curve at their midpoint.
+        if (! hn::AllTrue (d, apart))
+            result = hn::IfThenElse (apart, result, curve<style> (d, hn::Mul (hn::Set (d, 0.5), hn::Add (xs, x1))));
+
         if (linearCorrection)
         {
             const auto m2 = hn::Mul (hn::Set (d, 2.0), hn::Max (hn::Abs (xs), hn::Abs (x1)));
             const auto m4 = hn::Mul (hn::Mul (m2, m2), hn::Mul (m2, m2));
             result = hn::Add (result, hn::Div (hn::Mul (hn::Set (d, k), difference), hn::Add (m4, one)));
         }
-        const auto count = std::min ((int) lanes, n - i);
-        if (! hn::AllTrue (d, apart))
-        {
-            hn::Store (result, d, out);
-            for (int lane = 0; lane < count; ++lane)
-            {
-                // Nearly equal inputs: the curve at their midpoint, as the scalar path does.
-                const auto j = i + lane;
-                const auto xj = (double) x[j + 1], x1j = (double) x[j];
-                const auto diff = xj - x1j;
-                if (! (std::abs (diff) > 1e-5 * std::max (std::abs (xj), 1.0)))
-                {
-                    out[lane] = curves::f (style, 0.5 * (xj + x1j));
-                    if (linearCorrection)
-                    {
-                        const auto m2 = 2.0 * std::max (std::abs (xj), std::abs (x1j));
-                        const auto m4 = (m2 * m2) * (m2 * m2);
-                        out[lane] += k * diff / (m4 + 1.0);
-                    }
-                }
-            }
-            result = hn::Load (d, out);
-        }
-        storeNarrowed (d, result, y + i, count);
+
+        storeNarrowed (d, result, y + i, std::min ((int) lanes, n - i));
     }
 }
 

@@ -59,6 +59,27 @@ HWY_INLINE V antiderivative1 (D d, V x)
     }
 }
 
+/** The curve itself, as curves::f evaluates it. */
+template <SaturationStyle style>
+HWY_INLINE V curve (D d, V x)
+{
+    if constexpr (style == SaturationStyle::tube)
+        return hn::Tanh (d, x);
+    else if constexpr (style == SaturationStyle::tape)
+        return hn::Mul (hn::Set (d, 2.0 / curves::pi), hn::Atan (d, hn::Mul (hn::Set (d, 0.5 * curves::pi), x)));
+    else if constexpr (style == SaturationStyle::warm)
+        return hn::Div (x, hn::Add (hn::Set (d, 1.0), hn::Abs (x)));
+    else if constexpr (style == SaturationStyle::clip)
+        return hn::Min (hn::Max (x, hn::Set (d, -1.0)), hn::Set (d, 1.0));
+    else if constexpr (style == SaturationStyle::fold)
+        return hn::Sin (d, x);
+    else
+    {
+        const auto t = hn::Tanh (d, x);
+        return hn::IfThenElse (hn::Gt (x, hn::Zero (d)), t, hn::Mul (hn::Set (d, 0.2), t));
+    }
+}
+
 template <SaturationStyle style>
 HWY_INLINE V antiderivative2 (D d, V x)
 {
@@ -95,6 +116,21 @@ HWY_INLINE V antiderivative2 (D d, V x)
     }
 }
 
+/** The first count lanes of v, rounded to single precision, into y. */
+inline void storeNarrowed (D d, V v, float* y, int count)
+{
+    const hn::Rebind<float, D> df;
+    const auto narrow = hn::DemoteTo (df, v);
+    if (count == (int) hn::Lanes (d))
+    {
+        hn::StoreU (narrow, df, y);
+        return;
+    }
+    HWY_ALIGN float lanes[hn::MaxLanes (d)];
+    hn::Store (narrow, df, lanes);
+    std::copy (lanes, lanes + count, y);
+}
+
 /** Pads the count inputs from x[first] on with copies of the last one up to a whole number of
     vectors, so that every lane holds a finite value; returns that number of samples. */
 inline int padTo (float* x, int first, int count, size_t lanes)
@@ -116,7 +152,6 @@ void firstOrderStyle (float* x, double* f, float* y, int n, bool linearCorrectio
 
     constexpr auto k = style == SaturationStyle::rectify ? 0.3 : 0.5;
     const auto one = hn::Set (d, 1.0);
-    HWY_ALIGN double out[hn::MaxLanes (d)];
     for (int i = 0; i < n; i += (int) lanes)
     {
         const auto xs = loadWidened (d, x + 1 + i);
@@ -125,38 +160,18 @@ void firstOrderStyle (float* x, double* f, float* y, int n, bool linearCorrectio
         const auto apart = hn::Gt (hn::Abs (difference), hn::Mul (hn::Set (d, 1e-5), hn::Max (hn::Abs (xs), one)));
         auto result = hn::Div (hn::Sub (hn::LoadU (d, f + 1 + i), hn::LoadU (d, f + i)), difference);
 
+        // Nearly equal inputs: the curve at their midpoint.
+        if (! hn::AllTrue (d, apart))
+            result = hn::IfThenElse (apart, result, curve<style> (d, hn::Mul (hn::Set (d, 0.5), hn::Add (xs, x1))));
+
         if (linearCorrection)
         {
             const auto m2 = hn::Mul (hn::Set (d, 2.0), hn::Max (hn::Abs (xs), hn::Abs (x1)));
             const auto m4 = hn::Mul (hn::Mul (m2, m2), hn::Mul (m2, m2));
             result = hn::Add (result, hn::Div (hn::Mul (hn::Set (d, k), difference), hn::Add (m4, one)));
         }
-        hn::Store (result, d, out);
 
-        const auto count = std::min ((int) lanes, n - i);
-        const auto allApart = hn::AllTrue (d, apart);
-        for (int lane = 0; lane < count; ++lane)
-        {
-            const auto j = i + lane;
-            auto value = out[lane];
-            if (! allApart)
-            {
-                // Nearly equal inputs: the curve at their midpoint, as the scalar path does.
-                const auto xj = (double) x[j + 1], x1j = (double) x[j];
-                const auto diff = xj - x1j;
-                if (! (std::abs (diff) > 1e-5 * std::max (std::abs (xj), 1.0)))
-                {
-                    value = curves::f (style, 0.5 * (xj + x1j));
-                    if (linearCorrection)
-                    {
-                        const auto m2 = 2.0 * std::max (std::abs (xj), std::abs (x1j));
-                        const auto m4 = (m2 * m2) * (m2 * m2);
-                        value += k * diff / (m4 + 1.0);
-                    }
-                }
-            }
-            y[j] = (float) value;
-        }
+        storeNarrowed (d, result, y + i, std::min ((int) lanes, n - i));
     }
 }
 
@@ -207,30 +222,28 @@ void secondOrderStyle (float* x, double* f2, double* d1, float* y, int n)
         const auto xs = loadWidened (d, x + 2 + i);
         const auto x2 = loadWidened (d, x + i);
         const auto apart = hn::Ge (hn::Abs (hn::Sub (xs, x2)), hn::Mul (threshold, hn::Max (hn::Abs (xs), one)));
-        const auto result = hn::Div (hn::Mul (hn::Set (d, 2.0), hn::Sub (hn::LoadU (d, d1 + 1 + i), hn::LoadU (d, d1 + i))), hn::Sub (xs, x2));
-        hn::Store (result, d, out);
-
+        auto result = hn::Div (hn::Mul (hn::Set (d, 2.0), hn::Sub (hn::LoadU (d, d1 + 1 + i), hn::LoadU (d, d1 + i))), hn::Sub (xs, x2));
         const auto count = std::min ((int) lanes, n - i);
-        const auto allApart = hn::AllTrue (d, apart);
-        for (int lane = 0; lane < count; ++lane)
+        if (! hn::AllTrue (d, apart))
         {
-            const auto j = i + lane;
-            auto value = out[lane];
-            if (! allApart)
+            hn::Store (result, d, out);
+            for (int lane = 0; lane < count; ++lane)
             {
+                const auto j = i + lane;
                 const auto xj = (double) x[j + 2], x1j = (double) x[j + 1], x2j = (double) x[j];
                 if (! (std::abs (xj - x2j) >= 0.001 * std::max (std::abs (xj), 1.0)))
                 {
                     const auto m = 0.5 * (xj + x2j);
                     const auto delta = m - x1j;
                     if (std::abs (delta) < 0.001 * std::max (std::abs (m), 1.0))
-                        value = curves::f (style, (xj + x1j + x2j) / 3.0);
+                        out[lane] = curves::f (style, (xj + x1j + x2j) / 3.0);
                     else
-                        value = 2.0 * (curves::antiderivative1 (style, m) - dividedDifferenceFallback<style> (m, x1j, curves::antiderivative2 (style, m), f2[j + 1])) / delta;
+                        out[lane] = 2.0 * (curves::antiderivative1 (style, m) - dividedDifferenceFallback<style> (m, x1j, curves::antiderivative2 (style, m), f2[j + 1])) / delta;
                 }
             }
-            y[j] = (float) value;
+            result = hn::Load (d, out);
         }
+        storeNarrowed (d, result, y + i, count);
     }
 }
 

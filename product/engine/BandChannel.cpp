@@ -386,76 +386,459 @@ float BandChannel::finish (int channel, float a, float p, float y, float sagAmou
 template <SaturationStyle S>
 void BandChannel::processBlock (float* const* channelData, int numChannels, int numSamples) noexcept
 {
-    if constexpr (S == SaturationStyle::crush)
+    for (int start = 0; start < numSamples;)
     {
-        // Crush has no antiderivatives to vectorise, and its dither is shared by the channels.
-        for (int i = 0; i < numSamples; ++i)
+        if (fadeRemaining > 0 || emphasis.isSmoothing())
         {
-            tick();
+            processFadingSample<S> (channelData, numChannels, start);
+            ++start;
+            continue;
+        }
+        const auto length = std::min (StyleShaper::maxRun, numSamples - start);
+        processRun<S> (channelData, numChannels, start, length);
+        start += length;
+    }
+}
+
+template <SaturationStyle S>
+void BandChannel::processFadingSample (float* const* channelData, int numChannels, int index) noexcept
+{
+    tickInput();
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto a = channelData[ch][index];
+        const auto p = preEmphasise (ch, a);
+        const auto d = p * driveGainNow;
+        if (sagActive)
+            sagPeak = std::max (sagPeak, std::abs (d));
+        run.a[(size_t) ch][0] = a;
+        run.p[(size_t) ch][0] = p;
+        run.x[(size_t) ch][0] = d + biasTotal;
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        run.y[(size_t) ch][0] = shaper.shapeAntialiased (S, ch, run.x[(size_t) ch][0], biasTotal);
+
+    tickOutput();
+    for (int ch = 0; ch < numChannels; ++ch)
+        channelData[ch][index] = finish<S, true> (ch, run.a[(size_t) ch][0], run.p[(size_t) ch][0], run.y[(size_t) ch][0] - dc, sagNow);
+}
+
+namespace
+{
+template <typename Smoother>
+void fillFrom (Smoother& smoother, float* out, int n) noexcept
+{
+    if (! smoother.isSmoothing())
+    {
+        std::fill (out, out + n, smoother.getTargetValue());
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = smoother.getNextValue();
+}
+
+/** Calls f with the flag as a compile-time constant. */
+template <typename Function>
+void withFlag (bool flag, Function&& f)
+{
+    if (flag)
+        f (std::true_type {});
+    else
+        f (std::false_type {});
+}
+} // namespace
+
+void BandChannel::makeCurveInputs (float* const* channelData, int numChannels, int start, int length) noexcept
+{
+    const auto n = (size_t) length;
+    auto* __restrict gain = run.driveGain.data();
+    auto* __restrict total = run.biasTotal.data();
+    fillFrom (driveGain, gain, length);
+    const auto biasSteady = ! bias.isSmoothing();
+    fillFrom (bias, total, length);
+    for (size_t i = 0; i < n; ++i)
+        total[i] += currentStyleOffset;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto c = (size_t) ch;
+        auto* __restrict a = run.a[c].data();
+        auto* __restrict p = run.p[c].data();
+        auto* __restrict d = run.x[c].data();
+        std::copy_n (channelData[ch] + start, n, a);
+
+        auto& state = channels[c].preEmphasis;
+        if (emphasisActive)
+        {
+            auto x1 = state.x1, y1 = state.y1;
+            for (size_t i = 0; i < n; ++i)
+            {
+                p[i] = shelf.b0 * a[i] + shelf.b1 * x1 - shelf.a1 * y1;
+                x1 = a[i];
+                y1 = p[i];
+            }
+            state = { x1, y1 };
+        }
+        else
+        {
+            std::copy_n (a, n, p);
+            state = { a[n - 1], a[n - 1] };
+        }
+
+        for (size_t i = 0; i < n; ++i)
+            d[i] = p[i] * gain[i];
+    }
+
+    // The sag moves the operating point by the level of the samples before.
+    if (sagActive)
+    {
+        auto* __restrict sagAmount = run.sag.data();
+        for (size_t i = 0; i < n; ++i)
+        {
+            sagEnvelope1 += (sagPeak - sagEnvelope1) * (sagPeak > sagEnvelope1 ? sagAttack : sagRelease);
+            sagEnvelope2 += (sagEnvelope1 - sagEnvelope2) * sagSecondStage;
+            sagNow = sag.getNextValue();
+            sagShift = sagNow * 0.4f * sagEnvelope2 / (sagEnvelope2 + 1.0f);
+            total[i] += sagShift;
+            sagAmount[i] = sagNow;
+
+            sagPeak = 0.0f;
             for (int ch = 0; ch < numChannels; ++ch)
-                channelData[ch][i] = processSample<S> (ch, channelData[ch][i]);
+                sagPeak = std::max (sagPeak, std::abs (run.x[(size_t) ch][i]));
         }
     }
     else
     {
-        for (int start = 0; start < numSamples;)
+        std::fill_n (run.sag.data(), n, sagNow);
+    }
+
+    // With the operating point steady, the first sample's DC reference holds for the run.
+    const auto steady = ! sagActive && biasSteady;
+    for (size_t i = 0; i < (steady ? 1 : n); ++i)
+    {
+        if (! dcValid || total[i] != dcBiasTotal || driveDb != dcDriveDb || style != dcStyle)
         {
-            // A sample at a time while the emphasis shelf changes every sample or a style fades,
-            // since the later stages need the shelf and the fade of each sample.
-            if (fadeRemaining > 0 || emphasis.isSmoothing())
-            {
-                processRun<S, true> (channelData, numChannels, start, 1);
-                ++start;
-                continue;
-            }
-            const auto length = std::min (StyleShaper::maxRun, numSamples - start);
-            processRun<S, false> (channelData, numChannels, start, length);
-            start += length;
+            dc = shaper.shapeStatic (style, total[i]);
+            dcBiasTotal = total[i];
+            dcDriveDb = driveDb;
+            dcStyle = style;
+            dcValid = true;
+        }
+        run.dc[i] = dc;
+    }
+    if (steady)
+        std::fill_n (run.dc.data(), n, dc);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* __restrict x = run.x[(size_t) ch].data();
+        for (size_t i = 0; i < n; ++i)
+            x[i] += total[i];
+    }
+
+    driveGainNow = gain[n - 1];
+    biasTotal = total[n - 1];
+}
+
+void BandChannel::makeOutputControls (int length) noexcept
+{
+    fillFrom (makeUp, run.makeUp.data(), length);
+    fillFrom (staticFactor, run.staticFactor.data(), length);
+    fillFrom (mix, run.mix.data(), length);
+    fillFrom (audible, run.audible.data(), length);
+
+    if (tone.isSmoothing())
+    {
+        for (size_t i = 0; i < (size_t) length; ++i)
+        {
+            rebuildTone (tone.getNextValue());
+            run.toneG[i] = toneG;
+            run.toneHigh[i] = toneHighGain;
+            run.toneLow[i] = toneLowGain;
+        }
+    }
+    else
+    {
+        std::fill_n (run.toneG.data(), length, toneG);
+        std::fill_n (run.toneHigh.data(), length, toneHighGain);
+        std::fill_n (run.toneLow.data(), length, toneLowGain);
+    }
+}
+
+namespace
+{
+/** The first-order shelf's inverse over a run, in place from chain[2] on. */
+void deEmphasiseRun (float b1, float a1, float inverseB0, float& x1, float& y1, float* chain, size_t n) noexcept
+{
+    auto x = x1, y = y1;
+    for (size_t i = 2; i < n + 2; ++i)
+    {
+        const auto in = chain[i];
+        y = (in + a1 * x - b1 * y) * inverseB0;
+        x = in;
+        chain[i] = y;
+    }
+    x1 = x;
+    y1 = y;
+}
+
+/** The compensation filter over chain[2 .. n + 1], whose first two entries hold its history
+    (oldest first), into out; the history moves on to the run's last two inputs. */
+template <CompensationFilter::Kind kind>
+void compensateRun (const float* __restrict chain, float* __restrict out, size_t n, CompensationFilter::History& history) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = CompensationFilter::applyOf<kind> (chain[i + 2], chain[i + 1], chain[i]);
+    history = { chain[n + 1], chain[n] };
+}
+} // namespace
+
+template <int numChannels, bool emphasisOn, CompensationFilter::Kind compensation>
+void BandChannel::measureRun (int length) noexcept
+{
+    const auto n = (size_t) length;
+    const auto* __restrict dcs = run.dc.data();
+    const auto* __restrict factor = run.staticFactor.data();
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        auto* __restrict y = run.y[c].data();
+        auto* __restrict chain = run.chain[c].data();
+        auto* __restrict measured = run.measured[c].data();
+        auto history = measurementCompensation.getHistory ((int) c);
+        chain[0] = history[1];
+        chain[1] = history[0];
+        for (size_t i = 0; i < n; ++i)
+        {
+            y[i] -= dcs[i];
+            chain[i + 2] = y[i];
+        }
+
+        auto& state = channels[c].measurementDeEmphasis;
+        if constexpr (emphasisOn)
+            deEmphasiseRun (shelf.b1, shelf.a1, shelf.inverseB0, state.x1, state.y1, chain, n);
+        else
+            state = { y[n - 1], y[n - 1] };
+
+        if constexpr (compensation != CompensationFilter::Kind::off)
+        {
+            compensateRun<compensation> (chain, measured, n, history);
+            measurementCompensation.setHistory ((int) c, history);
+            for (size_t i = 0; i < n; ++i)
+                measured[i] *= factor[i];
+        }
+        else
+        {
+            for (size_t i = 0; i < n; ++i)
+                measured[i] = chain[i + 2] * factor[i];
         }
     }
 }
 
-template <SaturationStyle S, bool mayFade>
+namespace
+{
+/** Both channels side by side in the first two lanes of one register. */
+using Pair = float __attribute__ ((vector_size (16)));
+
+/** The recursive filters after the make-up, for one channel (float) or both (Pair). */
+template <typename T>
+struct Chain
+{
+    T deEmphasisX1 {}, deEmphasisY1 {}, compensation1 {}, compensation2 {}, dcX1 {}, dcY1 {}, sagIc1 {}, sagIc2 {}, tone {};
+};
+
+/** The coefficients the chain uses over a run. */
+struct ChainCoefficients
+{
+    float b1, a1, inverseB0, dcBlockerR, sagA1, sagA2, sagA3;
+};
+
+/** One sample through the chain: the same operations in the same order on every lane. */
+template <bool emphasisOn, CompensationFilter::Kind compensation, bool sagging, typename T>
+T chainStep (Chain<T>& st, const ChainCoefficients& k, T o, float sagAmount, float toneG, float toneHigh, float toneLow) noexcept
+{
+    if constexpr (emphasisOn)
+    {
+        const T out = (o + k.a1 * st.deEmphasisX1 - k.b1 * st.deEmphasisY1) * k.inverseB0;
+        st.deEmphasisX1 = o;
+        st.deEmphasisY1 = out;
+        o = out;
+    }
+    else
+    {
+        st.deEmphasisX1 = o;
+        st.deEmphasisY1 = o;
+    }
+
+    if constexpr (compensation != CompensationFilter::Kind::off)
+    {
+        const auto in = o;
+        o = CompensationFilter::applyOf<compensation> (in, st.compensation1, st.compensation2);
+        st.compensation2 = st.compensation1;
+        st.compensation1 = in;
+    }
+
+    T u = o - st.dcX1 + k.dcBlockerR * st.dcY1;
+    st.dcX1 = o;
+    st.dcY1 = u;
+
+    if constexpr (sagging)
+    {
+        const T w = u - st.sagIc2;
+        const T bp = k.sagA1 * st.sagIc1 + k.sagA2 * w;
+        const T lp = st.sagIc2 + k.sagA2 * st.sagIc1 + k.sagA3 * w;
+        st.sagIc1 = 2.0f * bp - st.sagIc1;
+        st.sagIc2 = 2.0f * lp - st.sagIc2;
+        const T hp = u - sqrt2 * bp - lp;
+        u += sagAmount * (hp - u);
+    }
+
+    const T v = (u - st.tone) * toneG;
+    const T low = v + st.tone;
+    st.tone = low + v;
+    return (u - low) * toneHigh + low * toneLow;
+}
+} // namespace
+
+template <int numChannels, bool emphasisOn, CompensationFilter::Kind compensation, bool sagging>
+void BandChannel::finishRun (float* const* channelData, int start, int length) noexcept
+{
+    const auto n = (size_t) length;
+    auto* __restrict gains = run.makeUp.data();
+    const auto* __restrict sagAmount = run.sag.data();
+    const auto* __restrict toneGs = run.toneG.data();
+    const auto* __restrict highs = run.toneHigh.data();
+    const auto* __restrict lows = run.toneLow.data();
+    const ChainCoefficients k { shelf.b1, shelf.a1, shelf.inverseB0, dcBlockerR, sagA1, sagA2, sagA3 };
+    const auto autoGainOn = autoGain;
+
+    // The loudness and the channels' filter states in locals for the whole run, two channels
+    // in one register: the recursions of the loudness and of the channels then overlap.
+    using T = std::conditional_t<numChannels == 2, Pair, float>;
+    const auto lane = [] (const T& value, size_t c) -> float
+    {
+        if constexpr (numChannels == 2)
+            return value[c];
+        else
+            return value;
+    };
+    const auto gather = [] (auto&& valueOf) -> T
+    {
+        if constexpr (numChannels == 2)
+            return Pair { valueOf (0), valueOf (1), 0.0f, 0.0f };
+        else
+            return valueOf (0);
+    };
+
+    auto meter = loudness;
+    Chain<T> st;
+    st.deEmphasisX1 = gather ([&] (size_t c)
+                              { return channels[c].deEmphasis.x1; });
+    st.deEmphasisY1 = gather ([&] (size_t c)
+                              { return channels[c].deEmphasis.y1; });
+    st.compensation1 = gather ([&] (size_t c)
+                               { return outputCompensation.getHistory ((int) c)[0]; });
+    st.compensation2 = gather ([&] (size_t c)
+                               { return outputCompensation.getHistory ((int) c)[1]; });
+    st.dcX1 = gather ([&] (size_t c)
+                      { return channels[c].dcBlocker.x1; });
+    st.dcY1 = gather ([&] (size_t c)
+                      { return channels[c].dcBlocker.y1; });
+    st.sagIc1 = gather ([&] (size_t c)
+                        { return channels[c].sagIc1; });
+    st.sagIc2 = gather ([&] (size_t c)
+                        { return channels[c].sagIc2; });
+    st.tone = gather ([&] (size_t c)
+                      { return channels[c].tone; });
+
+    auto* __restrict y0 = run.y[0].data();
+    auto* __restrict y1 = run.y[1].data();
+    const auto* __restrict a0 = run.a[0].data();
+    const auto* __restrict a1 = run.a[1].data();
+    const auto* __restrict m0 = run.measured[0].data();
+    const auto* __restrict m1 = run.measured[1].data();
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto gain = gains[i] * meter.tick (autoGainOn);
+        gains[i] = gain;
+        meter.accumulate (a0[i], m0[i]);
+        if constexpr (numChannels == 2)
+            meter.accumulate (a1[i], m1[i]);
+
+        const auto o = gather ([&] (size_t c)
+                               { return (c == 0 ? y0 : y1)[i]; })
+                       * gain;
+        const auto t = chainStep<emphasisOn, compensation, sagging> (st, k, o, sagAmount[i], toneGs[i], highs[i], lows[i]);
+        y0[i] = lane (t, 0);
+        if constexpr (numChannels == 2)
+            y1[i] = lane (t, 1);
+    }
+
+    loudness = meter;
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        auto& channel = channels[c];
+        channel.deEmphasis = { lane (st.deEmphasisX1, c), lane (st.deEmphasisY1, c) };
+        outputCompensation.setHistory ((int) c, { lane (st.compensation1, c), lane (st.compensation2, c) });
+        channel.dcBlocker = { lane (st.dcX1, c), lane (st.dcY1, c) };
+        channel.sagIc1 = lane (st.sagIc1, c);
+        channel.sagIc2 = lane (st.sagIc2, c);
+        channel.tone = lane (st.tone, c);
+    }
+
+    const auto* __restrict mixes = run.mix.data();
+    const auto* __restrict audibles = run.audible.data();
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        const auto* __restrict t = run.y[c].data();
+        const auto* __restrict dry = run.a[c].data();
+        auto* __restrict out = channelData[c] + start;
+        for (size_t i = 0; i < n; ++i)
+            out[i] = ((t[i] - dry[i]) * mixes[i] + dry[i]) * audibles[i];
+    }
+}
+
+template <SaturationStyle S>
 void BandChannel::processRun (float* const* channelData, int numChannels, int start, int length) noexcept
 {
-    // The curve's inputs depend only on the incoming samples and the controls, not on the curve's
-    // outputs, so they are made for the whole run first, then the curve runs in vectors, then
-    // the stages after it sample by sample.
-    for (int i = 0; i < length; ++i)
-    {
-        tickInput();
-        run.dc[(size_t) i] = dc;
-        run.sag[(size_t) i] = sagNow;
+    // The curve's inputs depend only on the incoming samples and the controls, and the loudness
+    // only on the measurement path, so each stage runs over the whole run before the next.
+    makeCurveInputs (channelData, numChannels, start, length);
+    if constexpr (S == SaturationStyle::crush)
+        shaper.crushRun (run.x[0].data(), run.x[1].data(), run.biasTotal.data(), run.y[0].data(), run.y[1].data(), numChannels, length);
+    else
         for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto a = channelData[ch][start + i];
-            run.a[(size_t) ch][(size_t) i] = a;
-            const auto p = preEmphasise (ch, a);
-            const auto d = p * driveGainNow;
-            if (sagActive)
-                sagPeak = std::max (sagPeak, std::abs (d));
-            run.p[(size_t) ch][(size_t) i] = p;
-            run.x[(size_t) ch][(size_t) i] = d + biasTotal;
-        }
-    }
+            shaper.shapeRun (S, ch, run.x[(size_t) ch].data(), run.y[(size_t) ch].data(), length);
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        shaper.shapeRun (S, ch, run.x[(size_t) ch].data(), run.y[(size_t) ch].data(), length);
+    makeOutputControls (length);
+    compensationWeights = CompensationFilter::weightsFor (S);
+    const auto lastMakeUp = run.makeUp[(size_t) length - 1];
+    staticFactorNow = run.staticFactor[(size_t) length - 1];
 
-    // The stages after the curve write into the run's own buffer, which the compiler knows is
-    // none of the filter states, so those can stay in registers.
-    for (int i = 0; i < length; ++i)
+    const auto runStages = [&] (auto two, auto e, auto g, auto kind)
     {
-        tickOutput();
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto& y = run.y[(size_t) ch][(size_t) i];
-            y = finish<S, mayFade> (ch, run.a[(size_t) ch][(size_t) i], run.p[(size_t) ch][(size_t) i], y - run.dc[(size_t) i], run.sag[(size_t) i]);
-        }
-    }
+        constexpr auto c = decltype (two)::value ? 2 : 1;
+        measureRun<c, decltype (e)::value, decltype (kind)::value> (length);
+        finishRun<c, decltype (e)::value, decltype (kind)::value, decltype (g)::value> (channelData, start, length);
+    };
+    using Off = std::integral_constant<CompensationFilter::Kind, CompensationFilter::Kind::off>;
+    using Styled = std::integral_constant<CompensationFilter::Kind, CompensationFilter::kindFor (S)>;
+    withFlag (numChannels > 1, [&] (auto two)
+              { withFlag (emphasisActive, [&] (auto e)
+                          { withFlag (sagActive, [&] (auto g)
+                                      {
+                                          if (oversampled)
+                                              runStages (two, e, g, Styled {});
+                                          else
+                                              runStages (two, e, g, Off {}); }); }); });
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        std::copy_n (run.y[(size_t) ch].data(), length, channelData[ch] + start);
+    correctionNow = loudness.getCorrection();
+    makeUpNow = lastMakeUp * correctionNow;
+    mixNow = run.mix[(size_t) length - 1];
+    audibleNow = run.audible[(size_t) length - 1];
+    fadingNow = false;
+    fadeWeight = 1.0f;
 }
 
 float BandChannel::process (int channel, float sample) noexcept

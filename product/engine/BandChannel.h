@@ -87,9 +87,22 @@ private:
     float processSample (int channel, float sample) noexcept;
     template <SaturationStyle S>
     void processBlock (float* const* channels, int numChannels, int numSamples) noexcept;
-    /** mayFade: a style fade may run (the run is then a single sample). */
-    template <SaturationStyle S, bool mayFade>
+    /** A single sample while a style fades or the emphasis shelf moves: the later stages then
+        need the shelf and the fade of each sample. */
+    template <SaturationStyle S>
+    void processFadingSample (float* const* channels, int numChannels, int index) noexcept;
+    /** A run of up to maxRun samples with no fade and a steady shelf, stage by stage over the
+        whole run. */
+    template <SaturationStyle S>
     void processRun (float* const* channels, int numChannels, int start, int length) noexcept;
+    void makeCurveInputs (float* const* channels, int numChannels, int start, int length) noexcept;
+    void makeOutputControls (int length) noexcept;
+    /** The curve's output less the DC reference, and the measurement path to the loudness. */
+    template <int numChannels, bool emphasis, CompensationFilter::Kind compensation>
+    void measureRun (int length) noexcept;
+    /** The loudness ticks, the make-up and everything after it. */
+    template <int numChannels, bool emphasis, CompensationFilter::Kind compensation, bool sagging>
+    void finishRun (float* const* channels, int start, int length) noexcept;
     /** The control steps of one sample before the curve (drive, bias, sag, emphasis, DC reference)
         and after it (make-up, loudness, mix, solo gate, tone, style fade). */
     void tickInput() noexcept;
@@ -164,8 +177,12 @@ private:
     /** One run's curve inputs and outputs and the per-sample controls the later stages need. */
     struct Run
     {
-        std::array<std::array<float, StyleShaper::maxRun>, 2> a {}, p {}, x {}, y {};
-        std::array<float, StyleShaper::maxRun> dc {}, sag {};
+        using Samples = std::array<float, StyleShaper::maxRun>;
+        std::array<Samples, 2> a {}, p {}, x {}, y {}, measured {};
+        Samples dc {}, sag {}, driveGain {}, biasTotal {};
+        Samples makeUp {}, staticFactor {}, mix {}, audible {}, toneG {}, toneHigh {}, toneLow {};
+        /** A filter chain's samples after the two before the run. */
+        std::array<std::array<float, StyleShaper::maxRun + 2>, 2> chain {};
     };
     Run run;
 

@@ -66,7 +66,6 @@ void BandOversampler::clearChain (int chain) noexcept
 void BandOversampler::clearAlignment() noexcept
 {
     alignment = {};
-    alignmentIndex = 0;
 }
 
 int BandOversampler::latency (int index) const noexcept
@@ -107,21 +106,30 @@ void BandOversampler::align (juce::dsp::AudioBlock<float> top, int delay) noexce
     if (delay == 0)
         return;
 
+    // The ring holds the last samples in order, oldest first; the block moves along by delay.
+    constexpr auto size = (int) std::tuple_size_v<Ring>;
+    jassert (delay <= size);
     const auto n = (int) top.getNumSamples();
     const auto numChannels = (int) top.getNumChannels();
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* data = top.getChannelPointer ((size_t) ch);
         auto& ring = alignment[(size_t) ch];
-        auto index = alignmentIndex;
-        for (int i = 0; i < n; ++i)
+        const auto old = ring;
+        if (n >= size)
         {
-            ring[(size_t) index] = data[i];
-            data[i] = ring[(size_t) ((index - delay) & 15)];
-            index = (index + 1) & 15;
+            std::copy (data + n - size, data + n, ring.begin());
         }
+        else
+        {
+            std::copy (old.begin() + n, old.end(), ring.begin());
+            std::copy (data, data + n, ring.begin() + size - n);
+        }
+
+        if (n > delay)
+            std::copy_backward (data, data + n - delay, data + n);
+        std::copy_n (old.begin() + size - delay, std::min (delay, n), data);
     }
-    alignmentIndex = (alignmentIndex + n) & 15;
 }
 
 void BandOversampler::downsample (juce::dsp::AudioBlock<float> top, juce::dsp::AudioBlock<float> destination) noexcept

@@ -65,7 +65,7 @@ private:
     std::array<std::vector<Stage>, numChains> chains;
     std::array<juce::AudioBuffer<float>, numChains> levels;
     std::vector<float> scratch;
-    std::array<std::array<float, 16>, 2> alignment {};
-    int alignmentIndex = 0;
+    using Ring = std::array<float, 16>;
+    std::array<Ring, 2> alignment {};
 };
 } // namespace fervo

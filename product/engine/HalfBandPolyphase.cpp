@@ -1,7 +1,59 @@
 #include "HalfBandPolyphase.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "product/engine/HalfBandPolyphase.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace fervo::HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+/** The symmetric branch, a vector of consecutive outputs at a time. The last few outputs go through
+    the same vector code on a padded copy of their history, so every output is computed alike
+    however the signal is cut into blocks. */
+void evenBranchKernel (const float* taps, int half, const float* history, int last, float* HWY_RESTRICT out, int n)
+{
+    const hn::ScalableTag<float> d;
+    const auto lanes = (int) hn::Lanes (d);
+    const auto outputs = [&] (const float* h)
+    {
+        const auto pair = [&] (int k)
+        { return hn::Mul (hn::Set (d, taps[k]), hn::Add (hn::LoadU (d, h + last - k), hn::LoadU (d, h + k))); };
+        auto sum = hn::Zero (d);
+        int k = 0;
+        for (; k + 4 <= half; k += 4)
+            sum = hn::Add (sum, hn::Add (hn::Add (hn::Add (pair (k), pair (k + 1)), pair (k + 2)), pair (k + 3)));
+        for (; k < half; ++k)
+            sum = hn::Add (sum, pair (k));
+        return sum;
+    };
+
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
+        hn::StoreU (outputs (history + i), d, out + i);
+
+    if (i < n)
+    {
+        HWY_ALIGN float window[HalfBandPolyphase::maxLength + 64] {};
+        HWY_ALIGN float tail[hn::MaxLanes (d)];
+        const auto remaining = n - i;
+        const auto used = last + remaining;
+        std::copy (history + i, history + i + used, window);
+        hn::Store (outputs (window), d, tail);
+        std::copy (tail, tail + remaining, out + i);
+    }
+}
+} // namespace fervo::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 namespace fervo
 {
+HWY_EXPORT (evenBranchKernel);
+
 HalfBandPolyphase::HalfBandPolyphase (const juce::dsp::FIR::Coefficients<float>& coefficients)
 {
     const auto m = (int) coefficients.getFilterOrder() + 1;
@@ -20,6 +72,7 @@ HalfBandPolyphase::HalfBandPolyphase (const juce::dsp::FIR::Coefficients<float>&
     // JUCE's half-band designs have 4k + 3 taps, so the centre always falls on the odd phase and
     // the even branch pairs up completely.
     jassert (centreOnOddPhase && (int) taps.size() * 2 == length);
+    jassert (length <= maxLength);
 }
 
 void HalfBandPolyphase::upsample (float* history, const float* in, float* out, float* scratch, int n) const noexcept
@@ -44,28 +97,8 @@ void HalfBandPolyphase::upsample (float* history, const float* in, float* out, f
 
 void HalfBandPolyphase::evenBranch (const float* history, float* __restrict out, int n) const noexcept
 {
-    const auto last = length - 1;
-    const auto half = (int) taps.size();
-    std::fill (out, out + n, 0.0f);
-
-    // Four taps per pass over the block: a quarter of the loads and stores of the sums.
-    int k = 0;
-    for (; k + 4 <= half; k += 4)
-    {
-        const auto t0 = taps[(size_t) k], t1 = taps[(size_t) k + 1], t2 = taps[(size_t) k + 2], t3 = taps[(size_t) k + 3];
-        const auto* __restrict e = history + k;
-        const auto* __restrict l = history + last - k;
-        for (int i = 0; i < n; ++i)
-            out[i] += t0 * (l[i] + e[i]) + t1 * (l[i - 1] + e[i + 1]) + t2 * (l[i - 2] + e[i + 2]) + t3 * (l[i - 3] + e[i + 3]);
-    }
-    for (; k < half; ++k)
-    {
-        const auto tap = taps[(size_t) k];
-        const auto* early = history + k;
-        const auto* late = history + last - k;
-        for (int i = 0; i < n; ++i)
-            out[i] += tap * (late[i] + early[i]);
-    }
+    HWY_DYNAMIC_DISPATCH (evenBranchKernel)
+    (taps.data(), (int) taps.size(), history, length - 1, out, n);
 }
 
 void HalfBandPolyphase::downsample (float* evenHistory, float* oddHistory, const float* in, float* out, int n) const noexcept
@@ -87,3 +120,4 @@ void HalfBandPolyphase::downsample (float* evenHistory, float* oddHistory, const
     std::copy (oddHistory + n, oddHistory + n + historyLength, oddHistory);
 }
 } // namespace fervo
+#endif

@@ -28,6 +28,9 @@ public:
         for n more; both are moved on afterwards. out receives n samples. */
     void downsample (float* evenHistory, float* oddHistory, const float* in, float* out, int n) const noexcept;
 
+    /** The longest even branch the processing supports. */
+    static constexpr int maxLength = 192;
+
     /** The non-zero taps of the even branch up to its middle: coefficients 0, 2, 4 ... */
     std::vector<float> taps;
     float centre = 0.0f;

@@ -87,6 +87,16 @@ float StyleShaper::crush (int channel, float x, float biasTotal) noexcept
     return crushQuantise (x + crushNoise * g1 * g2 / steps, crushStepCount);
 }
 
+void StyleShaper::crushRun (const float* x0, const float* x1, const float* biasTotal, float* y0, float* y1, int numChannels, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        y0[i] = crush (0, x0[i], biasTotal[i]);
+        if (numChannels > 1)
+            y1[i] = crush (1, x1[i], biasTotal[i]);
+    }
+}
+
 float StyleShaper::shapeAntialiased (SaturationStyle style, int channel, float x, float biasTotal) noexcept
 {
     if (style == SaturationStyle::crush)

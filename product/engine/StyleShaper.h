@@ -38,6 +38,11 @@ public:
         at once; sample by sample or in runs of any length, the outputs are the same. */
     void shapeRun (SaturationStyle style, int channel, const float* x, float* y, int n) noexcept;
 
+    /** Crush for n samples of one or two channels (x1 and y1 unused with one), biasTotal the
+        operating point of each sample: the same as shapeAntialiased() sample by sample, channel 0
+        first. */
+    void crushRun (const float* x0, const float* x1, const float* biasTotal, float* y0, float* y1, int numChannels, int n) noexcept;
+
     /** The same curve evaluated sample by sample in plain double precision: the reference the
         vectorised runs are measured against. */
     float shapeReference (SaturationStyle style, int channel, float x, float biasTotal) noexcept;

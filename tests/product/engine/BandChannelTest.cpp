@@ -307,3 +307,79 @@ TEST (BandChannel, AutoGainHoldsASinesLevelThroughTheCurve)
     }
 }
 } // namespace fervo
+
+namespace fervo
+{
+TEST (BandChannel, BlocksGiveTheSamplesOfSampleBySampleProcessing)
+{
+    // The block path runs stage by stage over runs; the sample path is the plain reading of the
+    // band. Both must agree for every style, with and without oversampling, emphasis, sag, tone
+    // and bias, in mono and stereo, through smoothed edits and a style fade.
+    struct Setting
+    {
+        float emphasis, sag, tone, bias;
+    };
+    constexpr Setting settings[] { { 0.0f, 0.0f, 0.0f, 0.0f }, { 60.0f, 70.0f, -40.0f, 30.0f } };
+    constexpr size_t length = 6000, block = 300;
+
+    for (int style = 0; style < numSaturationStyles; ++style)
+        for (auto factor : factors)
+            for (const auto& setting : settings)
+                for (int numChannels : { 1, 2 })
+                {
+                    SCOPED_TRACE (testing::Message() << "style " << style << ", factor " << factor << ", emphasis " << setting.emphasis << ", channels " << numChannels);
+                    std::array<Band, 2> bands;
+                    for (auto& band : bands)
+                    {
+                        Band::set (band.parameters.style, (float) style);
+                        Band::set (band.parameters.drive, 18.0f);
+                        Band::set (band.parameters.emphasis, setting.emphasis);
+                        Band::set (band.parameters.sag, setting.sag);
+                        Band::set (band.parameters.tone, setting.tone);
+                        Band::set (band.parameters.bias, setting.bias);
+                        band.prepare (48000.0, factor);
+                    }
+
+                    const auto left = tones (48000.0 * factor, length);
+                    const auto right = sine (48000.0 * factor, 1234.0, 0.3f, length);
+                    std::vector<float> sampleLeft (length), sampleRight (length), blockLeft (left), blockRight (right);
+
+                    for (size_t start = 0; start < length; start += block)
+                    {
+                        const auto edit = start / block;
+                        for (auto& band : bands)
+                        {
+                            if (edit == 5)
+                                Band::set (band.parameters.drive, 27.0f);
+                            if (edit == 8)
+                                Band::set (band.parameters.tone, -setting.tone);
+                            if (edit == 11)
+                                Band::set (band.parameters.style, (float) ((style + 3) % numSaturationStyles));
+                            if (edit == 14)
+                                Band::set (band.parameters.emphasis, 40.0f - setting.emphasis);
+                            band.channel.update (true, true, factor, false);
+                        }
+
+                        for (size_t i = start; i < start + block; ++i)
+                        {
+                            bands[0].channel.tick();
+                            sampleLeft[i] = bands[0].channel.process (0, left[i]);
+                            if (numChannels == 2)
+                                sampleRight[i] = bands[0].channel.process (1, right[i]);
+                        }
+
+                        float* channels[] { blockLeft.data() + start, blockRight.data() + start };
+                        bands[1].channel.process (channels, numChannels, (int) block);
+                    }
+
+                    for (size_t i = 0; i < length; ++i)
+                    {
+                        ASSERT_EQ (blockLeft[i], sampleLeft[i]) << "sample " << i;
+                        if (numChannels == 2)
+                        {
+                            ASSERT_EQ (blockRight[i], sampleRight[i]) << "sample " << i;
+                        }
+                    }
+                }
+}
+} // namespace fervo

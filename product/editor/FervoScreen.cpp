@@ -7,7 +7,6 @@
 #include "framework/editor/base/RenderScaleHolder.h"
 #include "framework/processor/Snapshot.h"
 #include "framework/quarn/base/Painters.h"
-#include "framework/quarn/base/Panel.h"
 
 namespace fervo
 {
@@ -118,7 +117,6 @@ FervoScreen::~FervoScreen()
 void FervoScreen::setPlateArea (juce::Rectangle<int> area)
 {
     plateArea = area;
-    analyzer.setCoveredArea (quarn::panelOpaqueArea (area) - analyzer.getPosition());
     repaint();
 }
 
@@ -234,7 +232,6 @@ void FervoScreen::resized()
 {
     plot = { 0.0f, 8.0f, (float) getWidth(), (float) getHeight() - 32.0f };
     analyzer.setBounds (plot.toNearestInt());
-    analyzer.setCoveredArea (quarn::panelOpaqueArea (plateArea) - analyzer.getPosition());
     addKey.setBounds ((int) (plot.getRight()) - 49, 21, 30, 30);
     layoutFocusItems();
 }

@@ -34,6 +34,29 @@ float deEmphasise (float b1, float a1, float inverseB0, float& x1, float& y1, fl
 }
 
 constexpr float sqrt2 = 1.41421356237f;
+
+/** The last stages after the make-up for one channel (float) or both side by side: the sag's
+    high-pass blended in when it sags, then the tone tilt. The per-sample path and the run path
+    share it, so both give the same samples. */
+template <typename T>
+T sagThenTone (T u, T& sagIc1, T& sagIc2, T& tone, float sagA1, float sagA2, float sagA3, bool sagging, float sagAmount, float toneG, float toneHigh, float toneLow) noexcept
+{
+    if (sagging)
+    {
+        const T w = u - sagIc2;
+        const T bp = sagA1 * sagIc1 + sagA2 * w;
+        const T lp = sagIc2 + sagA2 * sagIc1 + sagA3 * w;
+        sagIc1 = 2.0f * bp - sagIc1;
+        sagIc2 = 2.0f * lp - sagIc2;
+        const T hp = u - sqrt2 * bp - lp;
+        u += sagAmount * (hp - u);
+    }
+
+    const T v = (u - tone) * toneG;
+    const T low = v + tone;
+    tone = low + v;
+    return (u - low) * toneHigh + low * toneLow;
+}
 } // namespace
 
 float emphasisGainAt (float emphasisDb, double hz, double sampleRate) noexcept
@@ -361,24 +384,10 @@ float BandChannel::finish (int channel, float a, float p, float y, float sagAmou
     if (oversampled)
         o = outputCompensation.processBlend (channel, o, compensationWeights);
 
-    auto u = o - c.dcBlocker.x1 + dcBlockerR * c.dcBlocker.y1;
+    const auto u = o - c.dcBlocker.x1 + dcBlockerR * c.dcBlocker.y1;
     c.dcBlocker = { o, u };
 
-    if (sagActive)
-    {
-        const auto w = u - c.sagIc2;
-        const auto bp = sagA1 * c.sagIc1 + sagA2 * w;
-        const auto lp = c.sagIc2 + sagA2 * c.sagIc1 + sagA3 * w;
-        c.sagIc1 = 2.0f * bp - c.sagIc1;
-        c.sagIc2 = 2.0f * lp - c.sagIc2;
-        const auto hp = u - sqrt2 * bp - lp;
-        u += sagAmount * (hp - u);
-    }
-
-    const auto v = (u - c.tone) * toneG;
-    const auto low = v + c.tone;
-    c.tone = low + v;
-    const auto t = (u - low) * toneHighGain + low * toneLowGain;
+    const auto t = sagThenTone (u, c.sagIc1, c.sagIc2, c.tone, sagA1, sagA2, sagA3, sagActive, sagAmount, toneG, toneHighGain, toneLowGain);
 
     return ((t - a) * mixNow + a) * audibleNow;
 }
@@ -678,25 +687,11 @@ T chainStep (Chain<T>& st, const ChainCoefficients& k, T o, float sagAmount, flo
         st.compensation1 = in;
     }
 
-    T u = o - st.dcX1 + k.dcBlockerR * st.dcY1;
+    const T u = o - st.dcX1 + k.dcBlockerR * st.dcY1;
     st.dcX1 = o;
     st.dcY1 = u;
 
-    if constexpr (sagging)
-    {
-        const T w = u - st.sagIc2;
-        const T bp = k.sagA1 * st.sagIc1 + k.sagA2 * w;
-        const T lp = st.sagIc2 + k.sagA2 * st.sagIc1 + k.sagA3 * w;
-        st.sagIc1 = 2.0f * bp - st.sagIc1;
-        st.sagIc2 = 2.0f * lp - st.sagIc2;
-        const T hp = u - sqrt2 * bp - lp;
-        u += sagAmount * (hp - u);
-    }
-
-    const T v = (u - st.tone) * toneG;
-    const T low = v + st.tone;
-    st.tone = low + v;
-    return (u - low) * toneHigh + low * toneLow;
+    return sagThenTone (u, st.sagIc1, st.sagIc2, st.tone, k.sagA1, k.sagA2, k.sagA3, sagging, sagAmount, toneG, toneHigh, toneLow);
 }
 } // namespace
 

@@ -360,13 +360,6 @@ juce::Image panelImage (juce::Point<int> size, float scale, Finish finish, int s
     return image;
 }
 
-juce::Rectangle<int> panelOpaqueArea (juce::Rectangle<int> area)
-{
-    // The panel is drawn at 0.8 of its design size, corners included.
-    const auto cut = (int) std::ceil (0.8f * panelCorner ((float) area.getWidth()));
-    return area.reduced (cut, 1);
-}
-
 void drawPanel (PanelCache& cache, juce::Graphics& g, juce::Component& component, juce::Rectangle<int> area, Finish finish, int seed)
 {
     const auto scale = velor::stableRenderScale (g, component, 2.0f, 4.0f);

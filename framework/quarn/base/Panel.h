@@ -29,8 +29,4 @@ juce::Image panelImage (juce::Point<int> size, float scale, Finish finish, int s
 /** Draws the kit's anodised metal panel over `area`, from the cache while its size, render scale,
     finish and seed are unchanged. */
 void drawPanel (PanelCache& cache, juce::Graphics& g, juce::Component& component, juce::Rectangle<int> area, Finish finish, int seed);
-
-/** The part of the panel drawPanel draws over `area` that is opaque in every finish: all of it
-    but the columns holding the cut corners and a pixel at the top and bottom edges. */
-juce::Rectangle<int> panelOpaqueArea (juce::Rectangle<int> area);
 } // namespace quarn

@@ -18,10 +18,7 @@ SpectrumAnalyzer::SpectrumAnalyzer (AnalyzerFifo* preFifo, AnalyzerFifo* postFif
     : pre (preFifo)
     , post (postFifo)
     , animation (*this, [this] (double dt)
-                 {
-                     if (step (dt))
-                         repaintExposed();
-                     return false; })
+                 { return step (dt); })
 {
     setInterceptsMouseClicks (false, false);
 }
@@ -45,39 +42,6 @@ void SpectrumAnalyzer::setTraceOpacity (float opacity)
     repaint();
 }
 
-void SpectrumAnalyzer::setCoveredArea (juce::Rectangle<int> area)
-{
-    coveredArea = area;
-    updateExposedAreas();
-}
-
-void SpectrumAnalyzer::updateExposedAreas()
-{
-    const auto bounds = getLocalBounds();
-    const auto covered = coveredArea.getIntersection (bounds);
-    numExposedAreas = 0;
-    const auto addArea = [this] (juce::Rectangle<int> area)
-    {
-        if (! area.isEmpty())
-            exposedAreas[numExposedAreas++] = area;
-    };
-    if (covered.isEmpty())
-    {
-        addArea (bounds);
-        return;
-    }
-    addArea (bounds.withBottom (covered.getY()));
-    addArea (bounds.withTop (covered.getBottom()));
-    addArea ({ 0, covered.getY(), covered.getX(), covered.getHeight() });
-    addArea (covered.withLeft (covered.getRight()).withRight (bounds.getRight()));
-}
-
-void SpectrumAnalyzer::repaintExposed()
-{
-    for (size_t i = 0; i < numExposedAreas; ++i)
-        repaint (exposedAreas[i]);
-}
-
 void SpectrumAnalyzer::setHover (float x, bool on)
 {
     const auto wasHovering = hovering;
@@ -94,7 +58,7 @@ void SpectrumAnalyzer::setHover (float x, bool on)
         if (hoverPeak.found)
         {
             hoverPeak = {};
-            repaintExposed();
+            repaint();
         }
     }
 }
@@ -131,7 +95,6 @@ void SpectrumAnalyzer::resized()
 {
     displayPoints = std::max (1, (int) std::ceil (getWidth() / 2.0));
     trace.preallocateSpace (3 * (displayPoints + 4));
-    updateExposedAreas();
 }
 
 bool SpectrumAnalyzer::isOnScreen() const noexcept
@@ -289,7 +252,7 @@ void SpectrumAnalyzer::updateHoverPeak()
                        || juce::roundToInt (next.level) != juce::roundToInt (hoverPeak.level);
     hoverPeak = next;
     if (moved)
-        repaintExposed();
+        repaint();
 }
 
 void SpectrumAnalyzer::buildTrace (const std::vector<float>& values, bool closed)

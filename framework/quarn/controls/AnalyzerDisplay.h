@@ -5,8 +5,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
-
 namespace velor
 {
 /** A transparent display of the live spectrum of the processor's input (pre) and output (post)
@@ -25,10 +23,6 @@ public:
     /** The frequency span across the width and the level span down the height; repaints. */
     void setRange (float minHz, float maxHz, float floorDb, float topDb);
     void setTraceOpacity (float opacity);
-
-    /** An area, in this component's coordinates, that something opaque in front always hides:
-        display frames leave it out of what they repaint. Empty by default. */
-    void setCoveredArea (juce::Rectangle<int> area);
 
     /** A spectral peak: refined frequency and level, and where it sits on the display. */
     struct Peak
@@ -79,8 +73,6 @@ private:
     const FeedAnalysis* shownFeed() const noexcept;
     Search peakAt (const FeedAnalysis& feed, bool useHeld, float x, float toleranceOctaves, int previousIndex) const noexcept;
     void updateHoverPeak();
-    void updateExposedAreas();
-    void repaintExposed();
     void buildTrace (const std::vector<float>& values, bool closed);
     void paintAccentTrace (juce::Graphics& g, const FeedAnalysis& feed);
 
@@ -96,11 +88,6 @@ private:
     int displayPoints = 0;
     bool lastChanged = false;
     juce::Path trace;
-    juce::Rectangle<int> coveredArea;
-    // At most four rectangles that do not overlap, so JUCE's list of regions to repaint keeps
-    // its storage and never merges or splits them.
-    std::array<juce::Rectangle<int>, 4> exposedAreas;
-    size_t numExposedAreas = 0;
     Animation animation;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyzer)

@@ -76,15 +76,6 @@ TEST (AnalyzerRealtime, DisplayFramesNeitherAllocateNorLock)
           { AnalyzerSettings::setView (AnalyzerSettings::bothFeeds); } },
         { "hover off", [&rig]
           { rig.analyzer.setHover (0.0f, false); } },
-        // Frames then repaint the four rectangles around it; JUCE's region list grows to hold them
-        // while the window has paints pending, and keeps that storage.
-        { "a covered area in the middle", [&rig]
-          {
-              rig.analyzer.setCoveredArea (rig.analyzer.getLocalBounds().reduced (40, 30));
-              watchedSeconds (rig, 0.25);
-          } },
-        { "hover over a covered display", [&rig]
-          { rig.analyzer.setHover (rig.analyzer.xForFrequency (660.0f), true); } },
     };
     for (const auto& step : steps)
     {

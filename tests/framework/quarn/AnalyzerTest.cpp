@@ -441,58 +441,6 @@ TEST_F (AnalyzerTest, AHiddenAnalyserLeavesItsFeedsAlone)
     EXPECT_EQ (rig.post->getNumReady(), 0);
 }
 
-TEST_F (AnalyzerTest, FramesRepaintEverythingButTheCoveredArea)
-{
-    /** What the display asks to have repainted, in its own coordinates. */
-    struct Recorder : juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override
-        {
-            region.add (bounds);
-            return true;
-        }
-        bool invalidate (const juce::Rectangle<int>& area) override
-        {
-            region.add (area);
-            return true;
-        }
-        void releaseResources() override {}
-        juce::Rectangle<int> bounds;
-        juce::RectangleList<int> region;
-    };
-
-    AnalyzerRig rig;
-    test::PinkNoise noise (6);
-    rig.preSource = rig.postSource = [&]
-    { return noise.next(); };
-    auto* recorder = new Recorder();
-    recorder->bounds = rig.analyzer.getLocalBounds();
-    rig.analyzer.setCachedComponentImage (recorder);
-
-    const juce::Rectangle<int> covered { 100, 120, 300, 100 };
-    for (auto area : { juce::Rectangle<int>(), covered, juce::Rectangle<int> { 60, 50, 200, 80 } })
-    {
-        SCOPED_TRACE (area.toString());
-        rig.analyzer.setCoveredArea (area);
-        recorder->region.clear();
-        rig.run (6);
-        rig.analyzer.setHover (rig.analyzer.xForFrequency (1000.0f), true);
-        rig.run (12);
-        rig.analyzer.setHover (0.0f, false);
-
-        juce::RectangleList<int> expected (rig.analyzer.getLocalBounds());
-        expected.subtract (area);
-        auto difference = recorder->region;
-        difference.subtract (expected);
-        EXPECT_TRUE (difference.isEmpty()) << "repainted inside the covered area";
-        difference = expected;
-        difference.subtract (recorder->region);
-        EXPECT_TRUE (difference.isEmpty()) << "left part of the display unpainted";
-    }
-    rig.analyzer.setCachedComponentImage (nullptr);
-}
-
 TEST_F (AnalyzerTest, FewSamplesPerFrameTransformEveryFewFramesAndKeepEasing)
 {
     AnalyzerRig rig (false, true);

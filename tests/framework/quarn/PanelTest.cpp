@@ -86,34 +86,6 @@ TEST (Panel, ADisplayBelowTheRenderScaleGetsOneResampledImageWithTheSamePixels)
     EXPECT_TRUE (samePixels (viaCache, direct));
 }
 
-TEST (Panel, TheOpaqueAreaHidesWhatLiesBehindInEveryFinishAndScale)
-{
-    const juce::Rectangle<int> area { 36, 36, 605, 140 };
-    const auto opaque = panelOpaqueArea (area);
-    for (auto finish : { Finish::Purple, Finish::Black })
-    {
-        juce::Component component;
-        PanelCache cache;
-        for (auto scale : { 1.0f, 1.5f, 2.0f })
-        {
-            SCOPED_TRACE (juce::String (scale) + "x");
-            juce::Image image (juce::Image::ARGB, juce::roundToInt (700 * scale), juce::roundToInt (220 * scale), true);
-            {
-                juce::Graphics g (image);
-                g.addTransform (juce::AffineTransform::scale (scale));
-                drawPanel (cache, g, component, area, finish, 11);
-            }
-            const auto pixels = (opaque.toFloat() * scale).getSmallestIntegerContainer();
-            const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-            auto seeThrough = 0;
-            for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
-                for (int x = pixels.getX(); x < pixels.getRight(); ++x)
-                    seeThrough += reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y))->getAlpha() < 255 ? 1 : 0;
-            EXPECT_EQ (seeThrough, 0);
-        }
-    }
-}
-
 TEST (Panel, GrainIsDeterministicPerSeed)
 {
     const auto render = [] (int seed)

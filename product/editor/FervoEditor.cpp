@@ -34,6 +34,7 @@ FervoEditor::FervoEditor (FervoProcessor& p)
 {
     content.addAndMakeVisible (screen);
     content.addAndMakeVisible (plate);
+    screen.setPlateInFront (true);
     content.addAndMakeVisible (outputStrip);
     outputStrip.setExtraControl (&autoGainSwitch, 0);
 
@@ -100,7 +101,10 @@ void FervoEditor::extendSettingsMenu (juce::PopupMenu& menu)
     quarn::addFinishMenu (menu, fervoProcessor.parameters.state, [weak]
                           {
                               if (weak != nullptr)
-                                  weak->content.repaint(); });
+                              {
+                                  weak->content.repaint();
+                                  weak->plate.repaint();
+                              } });
     menu.addSubMenu ("Spectrum", screen.getAnalyzer().createSettingsMenu(), true);
 }
 

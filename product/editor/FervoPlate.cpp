@@ -119,6 +119,10 @@ FervoPlate::FervoPlate (FervoProcessor& processorToUse, BandSelection& selection
     , selection (selectionToUse)
     , qualityAttachment (quality, qualityParameter (processorToUse), &processorToUse.undoManager, qualityHelps)
 {
+    // The spectrum behind the plate repaints at every display frame; the plate itself rarely changes.
+    imageCache = new velor::DeviceImageCache (*this);
+    setCachedComponentImage (imageCache);
+
     const auto askPlate = [this]
     { return currentFinish(); };
 
@@ -219,6 +223,8 @@ bool FervoPlate::hitTest (int x, int y)
 
 void FervoPlate::resized()
 {
+    // The panel's shadow reaches 32 pixels beyond it; the rest of the plate stays clear.
+    imageCache->setPaintedArea (getPanelArea().expanded (32));
     const auto origin = getPanelArea().getPosition();
     const auto place = [origin] (juce::Component& component, int x, int y, int w, int h)
     { component.setBounds (juce::Rectangle<int> (x, y, w, h) + origin); };

@@ -2,6 +2,7 @@
 
 #include "BandSelection.h"
 #include "TransferCard.h"
+#include "framework/editor/base/DeviceImageCache.h"
 #include "framework/editor/controls/Knob.h"
 #include "framework/quarn/base/Panel.h"
 #include "framework/quarn/controls/ChoiceAttachment.h"
@@ -81,6 +82,8 @@ private:
     quarn::GlassDropdown quality;
     quarn::ChoiceAttachment qualityAttachment;
     quarn::PanelCache panelCache;
+    /** Owned by the component. */
+    velor::DeviceImageCache* imageCache = nullptr;
     int shownBandCount = -1, shownBand = -1;
     TransferCard::Inputs card;
 

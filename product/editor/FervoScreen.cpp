@@ -7,6 +7,7 @@
 #include "framework/editor/base/RenderScaleHolder.h"
 #include "framework/processor/Snapshot.h"
 #include "framework/quarn/base/Painters.h"
+#include "framework/quarn/base/Panel.h"
 
 namespace fervo
 {
@@ -62,6 +63,8 @@ FervoScreen::FervoScreen (FervoProcessor& processorToUse, BandSelection& selecti
 
     analyzer.setRange (ScreenGeometry::minHz, ScreenGeometry::maxHz, ScreenBackground::floorDb, ScreenBackground::topDb);
     analyzer.setTraceOpacity (0.85f);
+    analyzer.backdropSource = [this] (float physical)
+    { return composedBackdrop (physical); };
     addAndMakeVisible (analyzer);
 
     addKey.onClick = [this]
@@ -117,7 +120,29 @@ FervoScreen::~FervoScreen()
 void FervoScreen::setPlateArea (juce::Rectangle<int> area)
 {
     plateArea = area;
+    updateHiddenArea();
     repaint();
+}
+
+void FervoScreen::setPlateInFront (bool inFront)
+{
+    plateInFront = inFront;
+    updateHiddenArea();
+    repaint();
+}
+
+void FervoScreen::updateHiddenArea()
+{
+    hiddenArea = plateArea.isEmpty() || ! plateInFront ? juce::RectangleList<int>() : quarn::panelOpaqueArea (plateArea);
+    auto underAnalyzer = hiddenArea;
+    underAnalyzer.offsetAll (-analyzer.getPosition());
+    analyzer.setHiddenArea (std::move (underAnalyzer));
+}
+
+void FervoScreen::excludeHiddenArea (juce::Graphics& g) const
+{
+    for (const auto& area : hiddenArea)
+        g.excludeClipRegion (area);
 }
 
 int FervoScreen::numBands() const
@@ -232,6 +257,7 @@ void FervoScreen::resized()
 {
     plot = { 0.0f, 8.0f, (float) getWidth(), (float) getHeight() - 32.0f };
     analyzer.setBounds (plot.toNearestInt());
+    updateHiddenArea();
     addKey.setBounds ((int) (plot.getRight()) - 49, 21, 30, 30);
     layoutFocusItems();
 }
@@ -443,25 +469,50 @@ void FervoScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
 
 void FervoScreen::paint (juce::Graphics& g)
 {
+    excludeHiddenArea (g);
     const auto scale = velor::stableRenderScale (g, *this, 2.0f, 4.0f);
+    backdropScale = scale;
     const auto physical = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (analyzer.isVisible() && analyzer.drawsBackdrop (physical))
+        g.excludeClipRegion (analyzer.getBounds());
+
     if (physical > 0.0f && std::abs (physical - scale) > 1.0e-4f && velor::onWholeDevicePixel (*this, {}, physical))
         g.drawImageTransformed (background.resampledFor (getLocalBounds(), plot, scale, physical), juce::AffineTransform::scale (1.0f / physical));
     else
         g.drawImageTransformed (background.imageFor (getLocalBounds(), plot, scale), juce::AffineTransform::scale (1.0f / scale));
 
-    const auto n = numBands();
-    if (n > 1)
-    {
-        const auto geometry = getGeometry();
-        const auto& span = geometry.spans[(size_t) selection.get()];
-        g.setColour (tint.withAlpha (0.05f));
-        g.fillRect (juce::Rectangle<float>::leftTopRightBottom (span.left, plot.getY(), span.right, plot.getBottom()));
-    }
+    g.setColour (selectedBandTint());
+    g.fillRect (selectedBandArea());
+}
+
+juce::Rectangle<float> FervoScreen::selectedBandArea() const
+{
+    if (numBands() <= 1)
+        return {};
+    const auto geometry = getGeometry();
+    const auto& span = geometry.spans[(size_t) selection.get()];
+    return juce::Rectangle<float>::leftTopRightBottom (span.left, plot.getY(), span.right, plot.getBottom());
+}
+
+juce::Colour FervoScreen::selectedBandTint() const
+{
+    return tint.withAlpha (0.05f);
+}
+
+velor::SpectrumAnalyzer::Backdrop FervoScreen::composedBackdrop (float physical)
+{
+    // Only the screen's own paint knows the render scale; the analyser paints right after it.
+    if (backdropScale <= 0.0f || ! velor::onWholeDevicePixel (*this, {}, physical))
+        return {};
+    const auto& artwork = std::abs (physical - backdropScale) > 1.0e-4f ? background.resampledFor (getLocalBounds(), plot, backdropScale, physical)
+                                                                        : background.imageFor (getLocalBounds(), plot, backdropScale);
+    const auto tintArea = selectedBandArea() * physical;
+    return { background.tinted (artwork, tintArea, selectedBandTint()), (analyzer.getPosition().toFloat() * physical).roundToInt() };
 }
 
 void FervoScreen::paintOverChildren (juce::Graphics& g)
 {
+    excludeHiddenArea (g);
     const auto geometry = getGeometry();
     paintCrossovers (g, geometry);
     paintCards (g, geometry);

@@ -30,6 +30,9 @@ public:
     /** The plate floating over the display, in the display's coordinates; the bands under it do
         not answer the mouse. Set by the editor; empty until then. */
     void setPlateArea (juce::Rectangle<int> area);
+    /** Whether the plate's opaque panel is painted in front of the display, so that nothing
+        beneath it need be drawn. Off until the editor puts the plate there. */
+    void setPlateInFront (bool inFront);
     juce::Rectangle<int> getPlateArea() const noexcept { return plateArea; }
 
     /** One display frame at `timeSeconds`: compares the signature, repaints when it changed, and
@@ -83,6 +86,11 @@ private:
     void paintCrossovers (juce::Graphics& g, const ScreenGeometry& geometry) const;
     void paintCards (juce::Graphics& g, const ScreenGeometry& geometry) const;
     void paintAddButtons (juce::Graphics& g, const ScreenGeometry& geometry) const;
+    void updateHiddenArea();
+    juce::Rectangle<float> selectedBandArea() const;
+    juce::Colour selectedBandTint() const;
+    velor::SpectrumAnalyzer::Backdrop composedBackdrop (float physical);
+    void excludeHiddenArea (juce::Graphics& g) const;
     void paintBandCount (juce::Graphics& g) const;
     void paintHarmonicTag (juce::Graphics& g) const;
     void paintFocusRing (juce::Graphics& g, const ScreenGeometry& geometry) const;
@@ -95,6 +103,10 @@ private:
     juce::RangedAudioParameter* bandsParameter = nullptr;
     juce::Rectangle<float> plot;
     juce::Rectangle<int> plateArea;
+    /** The plate's opaque body: nothing drawn beneath it would show. */
+    juce::RectangleList<int> hiddenArea;
+    float backdropScale = 0.0f;
+    bool plateInFront = false;
     ScreenHit hover;
     bool dragging = false;
     int dragCrossover = -1;

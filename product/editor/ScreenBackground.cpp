@@ -21,7 +21,7 @@ void drawDotted (juce::Graphics& g, juce::Line<float> line)
 
 const juce::Image& ScreenBackground::imageFor (juce::Rectangle<int> size, juce::Rectangle<float> plot, float scale)
 {
-    const auto newKey = juce::String (size.getWidth()) + "x" + juce::String (size.getHeight()) + "@" + juce::String (scale, 2);
+    const Key newKey { size.getWidth(), size.getHeight(), juce::roundToInt (scale * 100.0f), 0 };
     if (newKey != key || ! image.isValid())
     {
         image = render (size, plot, scale);
@@ -34,7 +34,8 @@ const juce::Image& ScreenBackground::imageFor (juce::Rectangle<int> size, juce::
 const juce::Image& ScreenBackground::resampledFor (juce::Rectangle<int> size, juce::Rectangle<float> plot, float renderScale, float physicalScale)
 {
     const auto& source = imageFor (size, plot, renderScale);
-    const auto newKey = key + "/" + juce::String (physicalScale, 4);
+    auto newKey = key;
+    newKey.physicalScale = juce::roundToInt (physicalScale * 10000.0f);
     if (newKey != resampledKey || ! resampled.isValid())
     {
         const auto width = std::max (1, juce::roundToInt ((float) size.getWidth() * physicalScale));
@@ -46,6 +47,24 @@ const juce::Image& ScreenBackground::resampledFor (juce::Rectangle<int> size, ju
         resampledKey = newKey;
     }
     return resampled;
+}
+
+const juce::Image& ScreenBackground::tinted (const juce::Image& artwork, juce::Rectangle<float> area, juce::Colour colour)
+{
+    if (! tintedImage.isValid() || tintedArtwork != artwork.getPixelData() || tintedArea != area || tintedColour != colour)
+    {
+        tintedImage = artwork.createCopy();
+        tintedArtwork = artwork.getPixelData();
+        tintedArea = area;
+        tintedColour = colour;
+        if (! area.isEmpty())
+        {
+            juce::Graphics g (tintedImage);
+            g.setColour (colour);
+            g.fillRect (area);
+        }
+    }
+    return tintedImage;
 }
 
 juce::Image ScreenBackground::render (juce::Rectangle<int> size, juce::Rectangle<float> plot, float scale)

@@ -22,6 +22,10 @@ public:
         either scale changed. */
     const juce::Image& resampledFor (juce::Rectangle<int> size, juce::Rectangle<float> plot, float renderScale, float physicalScale);
 
+    /** A copy of `artwork` with `area` (in its pixels) tinted by `colour`, for a display
+        that composes its frames on it; rebuilt only when one of them changed. */
+    const juce::Image& tinted (const juce::Image& artwork, juce::Rectangle<float> area, juce::Colour colour);
+
     /** How many times the artwork was rendered. */
     int getRenderCount() const noexcept { return renders; }
 
@@ -31,8 +35,17 @@ private:
     static void paintFrequencyGrid (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Rectangle<float> plot);
     static void paintLevelGrid (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Rectangle<float> plot);
 
-    juce::Image image, resampled;
-    juce::String key, resampledKey;
+    juce::Image image, resampled, tintedImage;
+    const juce::ImagePixelData* tintedArtwork = nullptr;
+    juce::Rectangle<float> tintedArea;
+    juce::Colour tintedColour;
+    /** What an image was made for: size, render scale in hundredths, physical scale in 10000ths. */
+    struct Key
+    {
+        int width = 0, height = 0, scale = 0, physicalScale = 0;
+        bool operator== (const Key&) const = default;
+    };
+    Key key, resampledKey;
     int renders = 0;
 };
 } // namespace fervo

@@ -15,6 +15,14 @@ float stableRenderScale (juce::Graphics& g, juce::Component& component, float mi
     return juce::jlimit (minScale, maxScale, holder->stableScale);
 }
 
+bool isResizingLive (const juce::Component& component)
+{
+    const auto* holder = dynamic_cast<const RenderScaleHolder*> (&component);
+    if (holder == nullptr)
+        holder = component.findParentComponentOfClass<RenderScaleHolder>();
+    return holder != nullptr && holder->liveResize;
+}
+
 bool onWholeDevicePixel (const juce::Component& component, juce::Point<float> point, float physicalScale)
 {
     const auto* top = component.getTopLevelComponent();

@@ -21,12 +21,16 @@ protected:
 
 private:
     friend float stableRenderScale (juce::Graphics&, juce::Component&, float, float);
+    friend bool isResizingLive (const juce::Component&);
 };
 
 /** The physical pixel scale of `g` clamped to [minScale, maxScale], frozen while the nearest
     RenderScaleHolder among `component` and its parents is being resized live. Message thread
     only. */
 float stableRenderScale (juce::Graphics& g, juce::Component& component, float minScale, float maxScale);
+
+/** Whether the nearest RenderScaleHolder among `component` and its parents is being resized live. */
+bool isResizingLive (const juce::Component& component);
 
 /** Whether `point` in the component falls on a whole device pixel at `physicalScale`, so that an
     image at the device resolution can be copied there without resampling. A fractional position

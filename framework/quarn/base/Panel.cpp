@@ -360,6 +360,16 @@ juce::Image panelImage (juce::Point<int> size, float scale, Finish finish, int s
     return image;
 }
 
+juce::RectangleList<int> panelOpaqueArea (juce::Rectangle<int> area)
+{
+    // The body's corners are cut at the design's 0.8 scale, and one more pixel keeps clear of the edge.
+    const auto cut = (int) std::ceil (0.8f * panelCorner ((float) area.getWidth())) + 1;
+    juce::RectangleList<int> opaque;
+    opaque.add (area.reduced (cut, 1));
+    opaque.add (area.reduced (1, cut));
+    return opaque;
+}
+
 void drawPanel (PanelCache& cache, juce::Graphics& g, juce::Component& component, juce::Rectangle<int> area, Finish finish, int seed)
 {
     const auto scale = velor::stableRenderScale (g, component, 2.0f, 4.0f);

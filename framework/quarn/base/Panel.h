@@ -26,6 +26,10 @@ juce::Path chamferedRect (juce::Rectangle<float> area, float cut);
     32-pixel margin on every side for its shadow. The seed selects the grain pattern. */
 juce::Image panelImage (juce::Point<int> size, float scale, Finish finish, int seed, juce::Point<float> highlightCentre, float corner);
 
+/** The part of a panel drawn over `area` that its body covers completely, clear of the cut corners
+    and the antialiased edge: whatever lies beneath need not be drawn. */
+juce::RectangleList<int> panelOpaqueArea (juce::Rectangle<int> area);
+
 /** Draws the kit's anodised metal panel over `area`, from the cache while its size, render scale,
     finish and seed are unchanged. */
 void drawPanel (PanelCache& cache, juce::Graphics& g, juce::Component& component, juce::Rectangle<int> area, Finish finish, int seed);

@@ -1,8 +1,10 @@
 #include "AnalyzerDisplay.h"
 
+#include "framework/editor/base/RenderScaleHolder.h"
 #include "framework/editor/base/Theme.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace velor
 {
@@ -281,52 +283,171 @@ void SpectrumAnalyzer::buildTrace (const std::vector<float>& values, bool closed
     }
 }
 
-void SpectrumAnalyzer::paintAccentTrace (juce::Graphics& g, const FeedAnalysis& feed)
+void SpectrumAnalyzer::setHiddenArea (juce::RectangleList<int> area)
+{
+    hiddenArea = std::move (area);
+    repaint();
+}
+
+juce::ColourGradient SpectrumAnalyzer::accentFill (const FeedAnalysis& feed) const
 {
     const auto& palette = screenTheme();
-    const auto fade = feed.fade();
     const auto height = (float) getHeight();
+    return juce::ColourGradient (palette.accent.primary.withAlpha (traceOpacity * 0.3f * feed.fade()),
+                                 0.0f,
+                                 0.25f * height,
+                                 palette.accent.secondary.withAlpha (0.02f * feed.fade()),
+                                 0.0f,
+                                 height,
+                                 false);
+}
 
+juce::Colour SpectrumAnalyzer::dimFill (const FeedAnalysis& feed) const
+{
+    return screenTheme().bright.withAlpha (traceOpacity * feed.fade() * 0.045f);
+}
+
+void SpectrumAnalyzer::fillTrace (juce::Graphics& g, const FeedAnalysis& feed, bool accent)
+{
     buildTrace (feed.levels(), true);
-    g.setGradientFill (juce::ColourGradient (palette.accent.primary.withAlpha (traceOpacity * 0.3f * fade),
-                                             0.0f,
-                                             0.25f * height,
-                                             palette.accent.secondary.withAlpha (0.02f * fade),
-                                             0.0f,
-                                             height,
-                                             false));
+    if (accent)
+        g.setGradientFill (accentFill (feed));
+    else
+        g.setColour (dimFill (feed));
     g.fillPath (trace);
+}
 
+void SpectrumAnalyzer::strokeTrace (juce::Graphics& g, const FeedAnalysis& feed, bool accent)
+{
     buildTrace (feed.levels(), false);
-    g.setGradientFill (palette.accentGradient ({ 0.0f, 0.0f }, { (float) getWidth(), 0.0f }, traceOpacity * 0.9f * fade));
-    g.strokePath (trace, juce::PathStrokeType (1.4f, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
+    if (accent)
+    {
+        g.setGradientFill (screenTheme().accentGradient ({ 0.0f, 0.0f }, { (float) getWidth(), 0.0f }, traceOpacity * 0.9f * feed.fade()));
+        g.strokePath (trace, juce::PathStrokeType (1.4f, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
+    }
+    else
+    {
+        g.setColour (screenTheme().bright.withAlpha (traceOpacity * feed.fade() * 0.16f));
+        g.strokePath (trace, juce::PathStrokeType (1.0f));
+    }
+}
+
+SpectrumAnalyzer::Backdrop SpectrumAnalyzer::backdropFor (float physicalScale) const
+{
+    if (! backdropSource || physicalScale <= 0.0f || getWidth() <= 0 || getHeight() <= 0
+        || ! onWholeDevicePixel (*this, {}, physicalScale))
+        return {};
+    auto backdrop = backdropSource (physicalScale);
+    const auto needed = (getLocalBounds().toFloat() * physicalScale).getSmallestIntegerContainer().withPosition (backdrop.origin);
+    if (! backdrop.image.isValid() || backdrop.image.getFormat() != juce::Image::RGB || ! backdrop.image.getBounds().contains (needed))
+        return {};
+    return backdrop;
+}
+
+bool SpectrumAnalyzer::drawsBackdrop (float physicalScale) const
+{
+    return backdropFor (physicalScale).image.isValid();
+}
+
+void SpectrumAnalyzer::compose (juce::Image::BitmapData& pixels, const FeedAnalysis& feed, bool accent, float physicalScale)
+{
+    const auto& values = feed.levels();
+    const auto count = values.size() + 1;
+    knotXs.resize (count);
+    knotYs.resize (count);
+    knotXs[0] = 0.0f;
+    knotYs[0] = traceY (values.front()) * physicalScale;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        knotXs[i + 1] = ((float) i + 0.5f) * 2.0f * physicalScale;
+        knotYs[i + 1] = traceY (values[i]) * physicalScale;
+    }
+
+    rowColours.resize ((size_t) pixels.height);
+    if (accent)
+    {
+        const auto gradient = accentFill (feed);
+        const auto top = gradient.point1.y * physicalScale, span = (gradient.point2.y - gradient.point1.y) * physicalScale;
+        const auto from = gradient.getColour (0).getPixelARGB(), to = gradient.getColour (1).getPixelARGB();
+        for (int row = 0; row < pixels.height; ++row)
+        {
+            // Premultiplied tweening, as the renderer's gradient tables do.
+            auto colour = from;
+            colour.tween (to, (juce::uint32) juce::jlimit (0, 256, juce::roundToInt (((float) row + 0.5f - top) / span * 256.0f)));
+            rowColours[(size_t) row] = colour;
+        }
+    }
+    else
+    {
+        std::fill (rowColours.begin(), rowColours.end(), dimFill (feed).getPixelARGB());
+    }
+    traceFill.fill (pixels, knotXs.data(), knotYs.data(), (int) count, (float) getHeight() * physicalScale, rowColours.data());
+
+    columnColours.resize ((size_t) pixels.width);
+    if (accent)
+    {
+        const auto gradient = screenTheme().accentGradient ({}, {}, traceOpacity * 0.9f * feed.fade());
+        const auto from = gradient.getColour (0).getPixelARGB(), to = gradient.getColour (1).getPixelARGB();
+        for (int column = 0; column < pixels.width; ++column)
+        {
+            auto colour = from;
+            colour.tween (to, (juce::uint32) juce::jlimit (0, 256, juce::roundToInt (((float) column + 0.5f) / (float) pixels.width * 256.0f)));
+            columnColours[(size_t) column] = colour;
+        }
+    }
+    else
+    {
+        std::fill (columnColours.begin(), columnColours.end(), screenTheme().bright.withAlpha (traceOpacity * feed.fade() * 0.16f).getPixelARGB());
+    }
+    traceFill.stroke (pixels, knotXs.data(), knotYs.data(), (int) count, (accent ? 1.4f : 1.0f) * physicalScale, columnColours.data());
 }
 
 void SpectrumAnalyzer::paint (juce::Graphics& g)
 {
-    const auto& palette = screenTheme();
-    const auto postShown = shows (post);
+    for (const auto& area : hiddenArea)
+        g.excludeClipRegion (area);
 
-    if (shows (pre) && pre.fade() > 0.0f && ! pre.levels().empty())
+    const auto& palette = screenTheme();
+    const auto preShown = shows (pre) && pre.fade() > 0.0f && ! pre.levels().empty();
+    const auto postShown = shows (post);
+    const auto postDrawn = postShown && post.fade() > 0.0f && ! post.levels().empty();
+    // The input trace takes the accent look when it is the only one shown.
+    const auto preAccent = ! postShown;
+
+    const auto physical = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto backdrop = backdropFor (physical);
+    if (backdrop.image.isValid())
     {
-        if (postShown)
+        const auto size = (getLocalBounds().toFloat() * physical).getSmallestIntegerContainer();
+        if (layer.getWidth() != size.getWidth() || layer.getHeight() != size.getHeight())
+            layer = juce::Image (juce::Image::RGB, size.getWidth(), size.getHeight(), false, juce::SoftwareImageType());
         {
-            const auto alpha = traceOpacity * pre.fade();
-            buildTrace (pre.levels(), true);
-            g.setColour (palette.bright.withAlpha (alpha * 0.045f));
-            g.fillPath (trace);
-            buildTrace (pre.levels(), false);
-            g.setColour (palette.bright.withAlpha (alpha * 0.16f));
-            g.strokePath (trace, juce::PathStrokeType (1.0f));
+            const juce::Image::BitmapData source (backdrop.image, juce::Image::BitmapData::readOnly);
+            juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::writeOnly);
+            for (int row = 0; row < pixels.height; ++row)
+                std::memcpy (pixels.getLinePointer (row), source.getPixelPointer (backdrop.origin.x, backdrop.origin.y + row), (size_t) (pixels.width * pixels.pixelStride));
+            if (preShown)
+                compose (pixels, pre, preAccent, physical);
+            if (postDrawn)
+                compose (pixels, post, true, physical);
         }
-        else
-        {
-            paintAccentTrace (g, pre);
-        }
+        juce::Graphics::ScopedSaveState state (g);
+        // The layer lies on whole device pixels: the low quality path copies it without resampling.
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / physical));
     }
 
-    if (postShown && post.fade() > 0.0f && ! post.levels().empty())
-        paintAccentTrace (g, post);
+    if (preShown && ! backdrop.image.isValid())
+    {
+        fillTrace (g, pre, preAccent);
+        strokeTrace (g, pre, preAccent);
+    }
+
+    if (postDrawn && ! backdrop.image.isValid())
+    {
+        fillTrace (g, post, true);
+        strokeTrace (g, post, true);
+    }
 
     if (hoverFade.current > 0.001f)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FeedAnalysis.h"
+#include "TraceFill.h"
 #include "framework/editor/base/Animation.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,6 +24,24 @@ public:
     /** The frequency span across the width and the level span down the height; repaints. */
     void setRange (float minHz, float maxHz, float floorDb, float topDb);
     void setTraceOpacity (float opacity);
+    /** Areas, in the display's coordinates, that an opaque component in front of it covers: the
+        traces are not drawn there. */
+    void setHiddenArea (juce::RectangleList<int> area);
+
+    /** What lies behind the display, as an RGB image at the display's pixel scale, and
+        where the display's top-left pixel lies in it. */
+    struct Backdrop
+    {
+        juce::Image image;
+        juce::Point<int> origin;
+    };
+    /** Gives the backdrop for a physical pixel scale, or an invalid image when there is none.
+        With one, each frame copies the backdrop into an image of the display's own and draws the
+        traces there directly, far cheaper than blending each fill and stroke through the
+        renderer, so the owner leaves the display's area to it (see drawsBackdrop). */
+    std::function<Backdrop (float physicalScale)> backdropSource;
+    /** Whether a paint at this physical scale covers the display's area with the backdrop. */
+    bool drawsBackdrop (float physicalScale) const;
 
     /** A spectral peak: refined frequency and level, and where it sits on the display. */
     struct Peak
@@ -74,7 +93,12 @@ private:
     Search peakAt (const FeedAnalysis& feed, bool useHeld, float x, float toleranceOctaves, int previousIndex) const noexcept;
     void updateHoverPeak();
     void buildTrace (const std::vector<float>& values, bool closed);
-    void paintAccentTrace (juce::Graphics& g, const FeedAnalysis& feed);
+    juce::ColourGradient accentFill (const FeedAnalysis& feed) const;
+    juce::Colour dimFill (const FeedAnalysis& feed) const;
+    void fillTrace (juce::Graphics& g, const FeedAnalysis& feed, bool accent);
+    void strokeTrace (juce::Graphics& g, const FeedAnalysis& feed, bool accent);
+    Backdrop backdropFor (float physicalScale) const;
+    void compose (juce::Image::BitmapData& pixels, const FeedAnalysis& feed, bool accent, float physicalScale);
 
     float hoverX = 0.0f;
     bool hovering = false;
@@ -85,9 +109,14 @@ private:
     float minHz = 20.0f, maxHz = 20000.0f, floorDb = -84.0f, topDb = 6.0f;
     FeedAnalysis pre, post;
     float traceOpacity = 1.0f;
+    juce::RectangleList<int> hiddenArea;
     int displayPoints = 0;
     bool lastChanged = false;
     juce::Path trace;
+    juce::Image layer;
+    TraceFill traceFill;
+    std::vector<float> knotXs, knotYs;
+    std::vector<juce::PixelARGB> rowColours, columnColours;
     Animation animation;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyzer)

@@ -569,39 +569,51 @@ void FervoScreen::paintCards (juce::Graphics& g, const ScreenGeometry& geometry)
         const auto isSelected = band == selected;
         const auto hovered = (hover.target == ScreenTarget::Card || hover.target == ScreenTarget::RemoveBand) && hover.index == band;
 
-        g.setColour (juce::Colours::black.withAlpha (0.6f));
-        g.fillRoundedRectangle (card, 5.0f);
-        g.setColour (ink.withAlpha (isSelected ? 0.75f : hovered ? 0.45f
-                                                                 : 0.22f));
-        g.drawRoundedRectangle (card.reduced (0.5f), 5.0f, isSelected ? 1.5f : 1.0f);
-
-        const auto title = juce::Rectangle<float> (card.getX() + 10.0f, card.getY() + 6.0f, card.getWidth() - 20.0f, std::min (20.0f, card.getHeight() - 12.0f));
-        g.setColour (ink.withAlpha (0.95f * v));
-        drawLine (g, BandCardText::bandName (band, n).toUpperCase(), title, juce::Justification::centred, 15.0f, 3);
-
+        const auto name = BandCardText::bandName (band, n).toUpperCase();
         const auto drive = p.drive->get();
-        const auto below = juce::jmax (0.0f, card.getBottom() - title.getBottom());
-        const auto second = title.withY (title.getBottom()).withHeight (std::min (18.0f, below));
-        g.setColour (ink.withAlpha (0.7f * v));
-        drawLine (g, BandCardText::secondLine (p.style->getIndex(), drive, p.solo->get(), bypassed), second, juce::Justification::centred, 12.5f, 2);
-
-        const auto barBottom = card.getBottom() - 6.0f;
-        const auto barHeight = juce::jlimit (0.0f, 3.0f, barBottom - second.getBottom());
-        const auto bar = juce::Rectangle<float> (card.getX() + 10.0f, barBottom - barHeight, card.getWidth() - 20.0f, barHeight);
-        g.setColour (ink.withAlpha (0.12f));
-        g.fillRect (bar);
-        g.setColour (ink.withAlpha (0.8f * v));
-        g.fillRect (bar.withWidth (juce::jlimit (0.0f, 1.0f, drive / 36.0f) * bar.getWidth()));
-
-        if (! isSelected || n <= 1)
-            continue;
-
+        const auto detail = BandCardText::secondLine (p.style->getIndex(), drive, p.solo->get(), bypassed);
+        const auto removable = isSelected && n > 1;
         const auto removeHovered = hover.target == ScreenTarget::RemoveBand && hover.index == band;
-        const auto j = card.getRight() - 15.5f, k = card.getY() + 7.5f;
-        g.setColour (ink.withAlpha (removeHovered ? 1.0f : 0.7f));
-        const auto thickness = removeHovered ? 2.0f : 1.6f;
-        g.drawLine (j, k, j + 8.0f, k + 8.0f, thickness);
-        g.drawLine (j, k + 8.0f, j + 8.0f, k, thickness);
+        const auto key = name + "|" + detail + "|" + juce::String (drive) + "|" + juce::String (isSelected ? 1 : 0) + juce::String (hovered ? 1 : 0)
+                         + juce::String (removable ? 1 : 0) + juce::String (removeHovered ? 1 : 0) + juce::String (bypassed ? 1 : 0) + "|"
+                         + juce::String::toHexString ((int) ink.getARGB());
+
+        // The card's text and paths change only with its band; between changes a frame copies it.
+        cardTiles[(size_t) band].draw (g, *this, card.expanded (2.0f), key, [&] (juce::Graphics& cg)
+                                       {
+            cg.setColour (juce::Colours::black.withAlpha (0.6f));
+            cg.fillRoundedRectangle (card, 5.0f);
+            cg.setColour (ink.withAlpha (isSelected ? 0.75f : hovered ? 0.45f
+                                                                      : 0.22f));
+            cg.drawRoundedRectangle (card.reduced (0.5f), 5.0f, isSelected ? 1.5f : 1.0f);
+
+            const auto title = juce::Rectangle<float> (card.getX() + 10.0f, card.getY() + 6.0f, card.getWidth() - 20.0f, std::min (20.0f, card.getHeight() - 12.0f));
+            cg.setColour (ink.withAlpha (0.95f * v));
+            drawLine (cg, name, title, juce::Justification::centred, 15.0f, 3);
+
+            const auto below = juce::jmax (0.0f, card.getBottom() - title.getBottom());
+            const auto second = title.withY (title.getBottom()).withHeight (std::min (18.0f, below));
+            cg.setColour (ink.withAlpha (0.7f * v));
+            drawLine (cg, detail, second, juce::Justification::centred, 12.5f, 2);
+
+            const auto barBottom = card.getBottom() - 6.0f;
+            const auto barHeight = juce::jlimit (0.0f, 3.0f, barBottom - second.getBottom());
+            const auto bar = juce::Rectangle<float> (card.getX() + 10.0f, barBottom - barHeight, card.getWidth() - 20.0f, barHeight);
+            cg.setColour (ink.withAlpha (0.12f));
+            cg.fillRect (bar);
+            cg.setColour (ink.withAlpha (0.8f * v));
+            cg.fillRect (bar.withWidth (juce::jlimit (0.0f, 1.0f, drive / 36.0f) * bar.getWidth()));
+
+            if (! removable)
+                return;
+            const auto j = card.getRight() - 15.5f, k = card.getY() + 7.5f;
+            cg.setColour (ink.withAlpha (removeHovered ? 1.0f : 0.7f));
+            const auto thickness = removeHovered ? 2.0f : 1.6f;
+            cg.drawLine (j, k, j + 8.0f, k + 8.0f, thickness);
+            cg.drawLine (j, k + 8.0f, j + 8.0f, k, thickness); });
+
+        if (! removable)
+            continue;
 
         const auto m = geometry.markerX (band);
         const auto apex = card.getBottom() + 8.0f;

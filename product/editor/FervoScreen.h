@@ -7,6 +7,7 @@
 #include "ScreenFocusItem.h"
 #include "ScreenHitTest.h"
 #include "framework/editor/base/Animation.h"
+#include "framework/editor/base/TileCache.h"
 #include "framework/quarn/controls/AnalyzerDisplay.h"
 #include "framework/quarn/controls/PearlKey.h"
 
@@ -106,6 +107,7 @@ private:
     /** The plate's opaque body: nothing drawn beneath it would show. */
     juce::RectangleList<int> hiddenArea;
     float backdropScale = 0.0f;
+    mutable std::array<velor::TileCache, maxBands> cardTiles;
     bool plateInFront = false;
     ScreenHit hover;
     bool dragging = false;

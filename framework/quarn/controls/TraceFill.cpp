@@ -154,8 +154,8 @@ void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const fl
         const auto colour = rowColours[row];
         const auto keep = (juce::uint16) (256u - colour.getAlpha());
         const juce::uint8 channels[] = { colour.getBlue(), colour.getGreen(), colour.getRed(), colour.getAlpha() };
-        for (size_t i = 0; i < pattern.size(); ++i)
-            pattern[i] = channels[i % (size_t) stride];
+        for (int i = 0; i < tileColumns; ++i)
+            std::memcpy (pattern.data() + i * stride, channels, (size_t) stride);
         // The last row may be cut by a bottom edge between pixels.
         const auto rowShare = row == bottomRow - 1 ? juce::jlimit (0.0f, 1.0f, bottom - (float) row) : 1.0f;
 
@@ -194,7 +194,7 @@ void TraceFill::stroke (juce::Image::BitmapData& target, const float* xs, const 
     std::fill (touchedTop.begin(), touchedTop.begin() + w, h);
     std::fill (touchedBottom.begin(), touchedBottom.begin() + w, 0);
 
-    const auto reach = 0.5f * width + 0.5f;
+    const auto reach = 0.5f * width + 0.5f, reachSquared = reach * reach;
     for (int k = 0; k + 1 < numKnots; ++k)
     {
         const auto x0 = xs[k], y0 = ys[k], dx = xs[k + 1] - x0, dy = ys[k + 1] - y0;
@@ -211,9 +211,10 @@ void TraceFill::stroke (juce::Image::BitmapData& target, const float* xs, const 
                 const auto py = (float) row + 0.5f - y0;
                 const auto t = lengthSquared > 0.0f ? juce::jlimit (0.0f, 1.0f, (px * dx + py * dy) / lengthSquared) : 0.0f;
                 const auto ex = px - t * dx, ey = py - t * dy;
-                const auto covered = reach - std::sqrt (ex * ex + ey * ey);
-                if (covered <= 0.0f)
+                const auto distanceSquared = ex * ex + ey * ey;
+                if (distanceSquared >= reachSquared)
                     continue;
+                const auto covered = reach - std::sqrt (distanceSquared);
                 auto& cell = coverage[(size_t) row * (size_t) w + (size_t) column];
                 cell = juce::jmax (cell, (juce::uint8) juce::jmin (255, (int) (covered * 255.0f + 0.5f)));
             }

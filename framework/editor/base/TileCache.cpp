@@ -4,8 +4,7 @@
 
 namespace velor
 {
-void TileCache::draw (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, const juce::String& key,
-                      const std::function<void (juce::Graphics&)>& paint)
+void TileCache::draw (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, const juce::String& key, const std::function<void (juce::Graphics&)>& paint)
 {
     const auto physical = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (physical <= 0.0f || area.isEmpty() || ! onWholeDevicePixel (component, {}, physical))

@@ -16,8 +16,7 @@ class TileCache
 public:
     /** Draws what `paint` draws within `area` of `component`, in the component's coordinates;
         `key` names everything the drawing depends on. */
-    void draw (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, const juce::String& key,
-               const std::function<void (juce::Graphics&)>& paint);
+    void draw (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> area, const juce::String& key, const std::function<void (juce::Graphics&)>& paint);
 
     /** How many times the drawing was made; for tests. */
     int getRenderCount() const noexcept { return renders; }

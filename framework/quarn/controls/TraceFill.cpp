@@ -60,8 +60,7 @@ void TraceFill::addPiece (int column, float width, float yStart, float yEnd)
     widths[(size_t) column] += width;
 }
 
-void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float bottom,
-                      const juce::PixelARGB* rowColours)
+void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float bottom, const juce::PixelARGB* rowColours)
 {
     jassert (target.pixelFormat == juce::Image::RGB || target.pixelFormat == juce::Image::ARGB);
     const auto stride = target.pixelStride;
@@ -178,8 +177,7 @@ void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const fl
         }
     }
 }
-void TraceFill::stroke (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float width,
-                        const juce::PixelARGB* columnColours)
+void TraceFill::stroke (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float width, const juce::PixelARGB* columnColours)
 {
     const auto w = target.width, h = target.height, stride = target.pixelStride;
     if (numKnots < 2 || w <= 0 || h <= 0)

@@ -16,14 +16,12 @@ public:
     /** Blends `rowColours[r]` (premultiplied, one per image row) into `target` below the trace
         through the knots (xs[i], ys[i]), in image pixels with x increasing, from the first knot's
         x to the last one's and down to `bottom`. */
-    void fill (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float bottom,
-               const juce::PixelARGB* rowColours);
+    void fill (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float bottom, const juce::PixelARGB* rowColours);
 
     /** Blends a line `width` pixels wide along the same knots, `columnColours[c]` (premultiplied,
         one per image column) at column c; each pixel is covered by how near its centre lies to
         the line, so joints come out round. */
-    void stroke (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float width,
-                 const juce::PixelARGB* columnColours);
+    void stroke (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float width, const juce::PixelARGB* columnColours);
 
 private:
     struct Piece

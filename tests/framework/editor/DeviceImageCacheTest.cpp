@@ -48,7 +48,8 @@ struct Plate : juce::Component
     void resized() override { lamp.setBounds (30, 15, 13, 13); }
 
     Lamp lamp;
-    juce::Image badge = [] {
+    juce::Image badge = []
+    {
         juce::Image image (juce::Image::ARGB, 24, 16, true);
         image.clear (image.getBounds(), juce::Colours::orange);
         return image;

@@ -225,6 +225,7 @@ void FervoPlate::resized()
 {
     // The panel's shadow reaches 32 pixels beyond it; the rest of the plate stays clear.
     imageCache->setPaintedArea (getPanelArea().expanded (32));
+    imageCache->setOpaqueArea (quarn::panelOpaqueArea (getPanelArea()));
     const auto origin = getPanelArea().getPosition();
     const auto place = [origin] (juce::Component& component, int x, int y, int w, int h)
     { component.setBounds (juce::Rectangle<int> (x, y, w, h) + origin); };

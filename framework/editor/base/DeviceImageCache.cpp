@@ -51,13 +51,42 @@ void DeviceImageCache::paint (juce::Graphics& g)
         imageGraphics.addTransform (toImage);
         owner.paintEntireComponent (imageGraphics, true);
         ++renders;
+        if (! opaqueArea.isEmpty())
+            opaqueImage = image.convertedToFormat (juce::Image::RGB);
     }
 
     juce::Graphics::ScopedSaveState state (g);
-    // The copy lands on whole device pixels: the low quality path copies it without resampling.
+    // Device pixels from here on; the copies land on whole pixels, where the low quality path
+    // copies without resampling.
+    g.addTransform (juce::AffineTransform::scale (1.0f / physical));
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image, toImage.inverted());
+    if (opaqueImage.isValid() && ! opaqueArea.isEmpty())
+    {
+        // What the paint covers completely is copied from an image without alpha, which needs no blending.
+        juce::RectangleList<int> opaquePixels;
+        for (const auto& opaque : opaqueArea)
+        {
+            const auto device = opaque.toFloat() * physical;
+            const auto inner = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (device.getX()), (int) std::ceil (device.getY()), (int) std::floor (device.getRight()), (int) std::floor (device.getBottom()));
+            if (! inner.isEmpty())
+                opaquePixels.add (inner.getIntersection ({ pixelOrigin.x, pixelOrigin.y, image.getWidth(), image.getHeight() }));
+        }
+        {
+            juce::Graphics::ScopedSaveState opaqueState (g);
+            g.reduceClipRegion (opaquePixels);
+            g.drawImageAt (opaqueImage, pixelOrigin.x, pixelOrigin.y);
+        }
+        for (const auto& copied : opaquePixels)
+            g.excludeClipRegion (copied);
+    }
+    g.drawImageAt (image, pixelOrigin.x, pixelOrigin.y);
+}
+
+void DeviceImageCache::setOpaqueArea (juce::RectangleList<int> area)
+{
+    opaqueArea = std::move (area);
+    invalidateAll();
 }
 
 void DeviceImageCache::setPaintedArea (juce::Rectangle<int> area)
@@ -85,6 +114,7 @@ bool DeviceImageCache::invalidate (const juce::Rectangle<int>& area)
 void DeviceImageCache::releaseResources()
 {
     image = {};
+    opaqueImage = {};
     stale.clear();
 }
 } // namespace velor

@@ -27,12 +27,17 @@ public:
         rest is left clear and costs nothing to copy. */
     void setPaintedArea (juce::Rectangle<int> area);
 
+    /** Parts of the painted area that the paint always covers completely, in the component's
+        coordinates: they are copied without blending, which costs a fraction as much. */
+    void setOpaqueArea (juce::RectangleList<int> area);
+
     /** How many times areas of the image have been drawn again; for tests. */
     int getRenderCount() const noexcept { return renders; }
 
 private:
     juce::Component& owner;
-    juce::Image image;
+    juce::Image image, opaqueImage;
+    juce::RectangleList<int> opaqueArea;
     float imageScale = 0.0f;
     juce::Point<int> pixelOrigin;
     std::optional<juce::Rectangle<int>> paintedArea;

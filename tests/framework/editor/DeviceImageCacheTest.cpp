@@ -33,6 +33,7 @@ struct Plate : juce::Component
         {
             cache = new DeviceImageCache (*this);
             setCachedComponentImage (cache);
+            cache->setOpaqueArea (juce::RectangleList<int> (opaqueBlock));
         }
     }
 
@@ -43,10 +44,14 @@ struct Plate : juce::Component
         g.drawImageAt (badge, 62, 34);
         g.setColour (juce::Colours::seagreen.withAlpha (0.8f));
         g.fillRoundedRectangle (20.0f, 10.0f, 60.0f, 30.0f, 6.0f);
+        // Copied without blending; the lamp lies partly on it.
+        g.setColour (juce::Colours::slategrey);
+        g.fillRect (opaqueBlock);
     }
 
     void resized() override { lamp.setBounds (30, 15, 13, 13); }
 
+    const juce::Rectangle<int> opaqueBlock { 24, 14, 30, 10 };
     Lamp lamp;
     juce::Image badge = []
     {

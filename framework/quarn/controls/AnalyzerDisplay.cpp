@@ -307,6 +307,33 @@ juce::Colour SpectrumAnalyzer::dimFill (const FeedAnalysis& feed) const
     return screenTheme().bright.withAlpha (traceOpacity * feed.fade() * 0.045f);
 }
 
+juce::ColourGradient SpectrumAnalyzer::accentLine (const FeedAnalysis& feed) const
+{
+    return screenTheme().accentGradient ({ 0.0f, 0.0f }, { (float) getWidth(), 0.0f }, traceOpacity * 0.9f * feed.fade());
+}
+
+juce::Colour SpectrumAnalyzer::dimLine (const FeedAnalysis& feed) const
+{
+    return screenTheme().bright.withAlpha (traceOpacity * feed.fade() * 0.16f);
+}
+
+namespace
+{
+/** The gradient's two colours tweened premultiplied, as the renderer's gradient tables do, at the
+    centres of `count` pixels, `start` being where the gradient begins and `span` its length. */
+void tweenAcross (const juce::ColourGradient& gradient, float start, float span, std::vector<juce::PixelARGB>& out, size_t count)
+{
+    out.resize (count);
+    const auto from = gradient.getColour (0).getPixelARGB(), to = gradient.getColour (1).getPixelARGB();
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto colour = from;
+        colour.tween (to, (juce::uint32) juce::jlimit (0, 256, juce::roundToInt (((float) i + 0.5f - start) / span * 256.0f)));
+        out[i] = colour;
+    }
+}
+} // namespace
+
 void SpectrumAnalyzer::fillTrace (juce::Graphics& g, const FeedAnalysis& feed, bool accent)
 {
     buildTrace (feed.levels(), true);
@@ -322,12 +349,12 @@ void SpectrumAnalyzer::strokeTrace (juce::Graphics& g, const FeedAnalysis& feed,
     buildTrace (feed.levels(), false);
     if (accent)
     {
-        g.setGradientFill (screenTheme().accentGradient ({ 0.0f, 0.0f }, { (float) getWidth(), 0.0f }, traceOpacity * 0.9f * feed.fade()));
+        g.setGradientFill (accentLine (feed));
         g.strokePath (trace, juce::PathStrokeType (1.4f, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
     }
     else
     {
-        g.setColour (screenTheme().bright.withAlpha (traceOpacity * feed.fade() * 0.16f));
+        g.setColour (dimLine (feed));
         g.strokePath (trace, juce::PathStrokeType (1.0f));
     }
 }
@@ -363,42 +390,21 @@ void SpectrumAnalyzer::compose (juce::Image::BitmapData& pixels, const FeedAnaly
         knotYs[i + 1] = traceY (values[i]) * physicalScale;
     }
 
-    rowColours.resize ((size_t) pixels.height);
     if (accent)
     {
         const auto gradient = accentFill (feed);
-        const auto top = gradient.point1.y * physicalScale, span = (gradient.point2.y - gradient.point1.y) * physicalScale;
-        const auto from = gradient.getColour (0).getPixelARGB(), to = gradient.getColour (1).getPixelARGB();
-        for (int row = 0; row < pixels.height; ++row)
-        {
-            // Premultiplied tweening, as the renderer's gradient tables do.
-            auto colour = from;
-            colour.tween (to, (juce::uint32) juce::jlimit (0, 256, juce::roundToInt (((float) row + 0.5f - top) / span * 256.0f)));
-            rowColours[(size_t) row] = colour;
-        }
+        tweenAcross (gradient, gradient.point1.y * physicalScale, (gradient.point2.y - gradient.point1.y) * physicalScale, rowColours, (size_t) pixels.height);
     }
     else
     {
-        std::fill (rowColours.begin(), rowColours.end(), dimFill (feed).getPixelARGB());
+        rowColours.assign ((size_t) pixels.height, dimFill (feed).getPixelARGB());
     }
     traceFill.fill (pixels, knotXs.data(), knotYs.data(), (int) count, (float) getHeight() * physicalScale, rowColours.data());
 
-    columnColours.resize ((size_t) pixels.width);
     if (accent)
-    {
-        const auto gradient = screenTheme().accentGradient ({}, {}, traceOpacity * 0.9f * feed.fade());
-        const auto from = gradient.getColour (0).getPixelARGB(), to = gradient.getColour (1).getPixelARGB();
-        for (int column = 0; column < pixels.width; ++column)
-        {
-            auto colour = from;
-            colour.tween (to, (juce::uint32) juce::jlimit (0, 256, juce::roundToInt (((float) column + 0.5f) / (float) pixels.width * 256.0f)));
-            columnColours[(size_t) column] = colour;
-        }
-    }
+        tweenAcross (accentLine (feed), 0.0f, (float) pixels.width, columnColours, (size_t) pixels.width);
     else
-    {
-        std::fill (columnColours.begin(), columnColours.end(), screenTheme().bright.withAlpha (traceOpacity * feed.fade() * 0.16f).getPixelARGB());
-    }
+        columnColours.assign ((size_t) pixels.width, dimLine (feed).getPixelARGB());
     traceFill.stroke (pixels, knotXs.data(), knotYs.data(), (int) count, (accent ? 1.4f : 1.0f) * physicalScale, columnColours.data());
 }
 

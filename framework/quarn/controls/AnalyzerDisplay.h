@@ -95,6 +95,8 @@ private:
     void buildTrace (const std::vector<float>& values, bool closed);
     juce::ColourGradient accentFill (const FeedAnalysis& feed) const;
     juce::Colour dimFill (const FeedAnalysis& feed) const;
+    juce::ColourGradient accentLine (const FeedAnalysis& feed) const;
+    juce::Colour dimLine (const FeedAnalysis& feed) const;
     void fillTrace (juce::Graphics& g, const FeedAnalysis& feed, bool accent);
     void strokeTrace (juce::Graphics& g, const FeedAnalysis& feed, bool accent);
     Backdrop backdropFor (float physicalScale) const;

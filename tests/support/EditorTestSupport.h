@@ -56,6 +56,16 @@ inline void showOnDesktop (juce::Component& component)
     component.setVisible (true);
 }
 
+/** Puts a component in a window of its own beyond the right edge of every display: no other
+    test's window can cover it there and make it paint again, and no pointer reaches it. The
+    position comes first, so that the window never shows over others on its way there. */
+inline void showBeyondTheScreen (juce::Component& component)
+{
+    const auto screens = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    component.setTopLeftPosition (screens.getRight() + 100, screens.getY());
+    showOnDesktop (component);
+}
+
 /** Runs `frames` display frames of every live animation, 1/60 s apart, after `start`. */
 inline double runFrames (int frames, double start)
 {

@@ -1,5 +1,6 @@
 #include "AudioFiles.h"
 #include "DemoSong.h"
+#include "support/UserFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ namespace velor::test
 {
 TEST (PendingOutputs, NothingAppearsUnlessEveryOutputIsComplete)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pending-outputs", "");
+    const auto folder = UserFolders::home().getNonexistentChildFile ("pending-outputs", "");
     ASSERT_TRUE (folder.createDirectory());
     const auto existing = folder.getChildFile ("b.txt");
     existing.replaceWithText ("kept");

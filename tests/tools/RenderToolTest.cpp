@@ -3,6 +3,7 @@
 #include "SpectrumPlot.h"
 #include "product/engine/FervoFactoryPresets.h"
 #include "product/engine/FervoProcessor.h"
+#include "support/UserFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,9 @@ public:
     }
 
 private:
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fervo-render-test", "");
+    // In this process's own temporary home: a name free in the shared temporary folder can be
+    // taken by another test process between the look and the creation.
+    juce::File folder = UserFolders::home().getNonexistentChildFile ("fervo-render-test", "");
 };
 
 /** Tones across the audio band that any band layout splits, at about -12 dBFS. */

@@ -15,7 +15,8 @@ std::vector<Animation*>& liveAnimations()
 
 bool Follower::advance (double dt) noexcept
 {
-    if (current == target)
+    // A frame that takes no time (a clock behind the last frame's) moves nothing and must not repaint.
+    if (current == target || dt <= 0.0)
         return false;
     current += (target - current) * (float) (1.0 - std::exp (-dt * 1000.0 / (double) timeConstantMs));
     if (std::abs (target - current) < 0.0001f)

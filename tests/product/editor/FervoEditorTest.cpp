@@ -367,14 +367,6 @@ void apply (FervoProcessor& processor, const Scene& scene)
     processor.parameters.state.setProperty ("fervoBand", scene.selectedBand, nullptr);
 }
 
-/** On the desktop, so that the spectrum runs, but beyond the screen's right edge, so that even at
-    200 % it covers no other test's window. */
-void showOffScreen (juce::Component& window)
-{
-    velor::test::showOnDesktop (window);
-    window.setTopLeftPosition (4000, 0);
-}
-
 /** Plays a bass note over quiet noise through the saturator while the window shows it, so both
     spectra are up: 1/60 s of audio per display frame, for two seconds. */
 void play (FervoProcessor& processor, double& time)
@@ -415,7 +407,8 @@ TEST (FervoEditor, PicturesWhilePlaying)
         FervoProcessor processor;
         apply (processor, scene);
         FervoEditor editor (processor);
-        showOffScreen (editor);
+        // On the desktop, so that the spectrum runs, but where even at 200 % it covers no other test's window.
+        velor::test::showBeyondTheScreen (editor);
         auto time = 200.0;
         for (const auto scale : { 0.75f, 1.0f, 2.0f })
         {
@@ -430,7 +423,7 @@ TEST (FervoEditor, PicturesWhilePlaying)
 
     FervoProcessor processor;
     FervoEditor editor (processor);
-    showOffScreen (editor);
+    velor::test::showBeyondTheScreen (editor);
     auto time = 300.0;
     play (processor, time);
     // No message loop here: the window's own vertical blank would move the spectrum in real time.

@@ -450,9 +450,7 @@ TEST (FervoPlate, RefreshRepaintsOnlyWhatChanged)
     BandSelection selection (processor);
     CountingPlate plate (processor, selection);
     plate.setSize (720, 380);
-    // At the bottom right, clear of the other tests' windows and of where they leave the pointer.
-    plate.setTopLeftPosition (1920 - 720 - 8, 1080 - 380 - 8);
-    velor::test::showOnDesktop (plate);
+    velor::test::showBeyondTheScreen (plate);
 
     const auto settle = [&]
     {

@@ -480,10 +480,7 @@ TEST (FervoScreen, AnIdleFrameRepaintsNothing)
     BandSelection selection (processor);
     CountingScreen screen (processor, selection);
     screen.setSize (480, 300);
-    // At the top right, where no other test's window can cover it and make it paint again, and
-    // away from where other tests leave the pointer.
-    screen.setTopLeftPosition (1920 - 480 - 8, 8);
-    velor::test::showOnDesktop (screen);
+    velor::test::showBeyondTheScreen (screen);
 
     auto t = juce::Time::getMillisecondCounterHiRes() * 0.001;
     const auto runSecond = [&]

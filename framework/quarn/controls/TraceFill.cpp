@@ -177,6 +177,7 @@ void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const fl
         }
     }
 }
+
 void TraceFill::stroke (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float width, const juce::PixelARGB* columnColours)
 {
     const auto w = target.width, h = target.height, stride = target.pixelStride;

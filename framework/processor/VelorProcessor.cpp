@@ -260,6 +260,15 @@ void VelorProcessor::EngineHooks::process (juce::AudioBuffer<float>& main, juce:
     processor.engineFirstBlock = false;
 }
 
+void VelorProcessor::EngineHooks::processBypassed (juce::AudioBuffer<float>& main)
+{
+    // Nothing applies new settings while bypassed, yet the host compensates for the latency they
+    // will have: it learns it now, so that leaving bypass moves nothing in time.
+    if (const auto latency = processor.getEngineLatency(); latency >= 0)
+        processor.setEngineLatency (latency);
+    processor.processEngineBypassed (main);
+}
+
 void VelorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;

@@ -152,7 +152,7 @@ private:
         }
 
         void process (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, bool firstBlock) override;
-        void processBypassed (juce::AudioBuffer<float>& main) override { processor.processEngineBypassed (main); }
+        void processBypassed (juce::AudioBuffer<float>& main) override;
         bool fillAlignedDry (juce::AudioBuffer<float>& dry, int numChannels, int numSamples) override { return processor.fillAlignedDry (dry, numChannels, numSamples); }
         void reset() override { processor.resetEngine(); }
         int latency() override { return processor.getEngineLatency(); }

@@ -31,8 +31,22 @@ int FervoEngine::appliedLatency() const noexcept
 
 void FervoEngine::reportLatency()
 {
+    const auto latency = appliedLatency();
+    if (latency == reportedLatency)
+        return;
+
+    reportedLatency = latency;
     if (onLatencyChange)
-        onLatencyChange (appliedLatency());
+        onLatencyChange (latency);
+}
+
+void FervoEngine::applySettings (int quality, bool singleBand, bool keepBandState)
+{
+    // Both change before the latency is told: a Quality and band count switched together must
+    // not pass through the latency of one new setting with the other's old one.
+    applyQuality (quality, keepBandState);
+    setBandMode (singleBand);
+    reportLatency();
 }
 
 void FervoEngine::prepare (double newSampleRate, int newMaximumBlockSize)
@@ -64,9 +78,10 @@ void FervoEngine::prepare (double newSampleRate, int newMaximumBlockSize)
     transition.prepare (newSampleRate);
 
     appliedQuality = -1;
+    reportedLatency = -1;
     singleBandMode = parameters.bands->get() < 2;
     prepared = true;
-    applyQuality (parameters.oversampling->getIndex(), false);
+    applySettings (parameters.oversampling->getIndex(), singleBandMode, false);
 }
 
 void FervoEngine::reset()
@@ -101,7 +116,6 @@ void FervoEngine::applyQuality (int quality, bool keepBandState)
     appliedQuality = quality;
     for (auto& band : bands)
         band.oversampler.select (quality);
-    reportLatency();
     clearResidual();
     previousActiveBands = 0;
 
@@ -124,7 +138,6 @@ void FervoEngine::setBandMode (bool singleBand)
         return;
 
     singleBandMode = singleBand;
-    reportLatency();
     clearResidual();
     multibandWeight.setCurrentAndTargetValue (singleBand ? 0.0f : 1.0f);
     activeBands = numBandsNow();
@@ -145,8 +158,7 @@ void FervoEngine::process (juce::AudioBuffer<float>& main, bool firstBlock)
 
         if (firstBlock)
         {
-            applyQuality (quality, false);
-            setBandMode (oneBand);
+            applySettings (quality, oneBand, false);
             transition.snap();
         }
         else if (quality != appliedQuality || oneBand != singleBandMode)
@@ -159,8 +171,7 @@ void FervoEngine::process (juce::AudioBuffer<float>& main, bool firstBlock)
             }
             else if (fadeLeft == 0)
             {
-                applyQuality (quality, true);
-                setBandMode (oneBand);
+                applySettings (quality, oneBand, true);
                 // The new oversampling filters fill before the fade-in.
                 transition.silence (2 * oversamplingLatency (appliedQuality) + 48);
             }

@@ -73,6 +73,7 @@ private:
     int appliedLatency() const noexcept;
     int oversamplingLatency (int quality) const noexcept { return bands[0].oversampler.latency (quality); }
 
+    void applySettings (int quality, bool singleBand, bool keepBandState);
     void applyQuality (int quality, bool keepBandState);
     void setBandMode (bool singleBand);
     void reportLatency();
@@ -90,6 +91,7 @@ private:
     int maximumBlockSize = 512;
     std::atomic<int> splitterLatency { 0 };
     std::atomic<bool> prepared { false };
+    int reportedLatency = -1;
 
     std::array<Band, maxBands> bands;
     BandSplitter splitter;

@@ -312,4 +312,75 @@ TEST (Vst3Bundle, LatencyReachesTheHostAfterEachChange)
     }
     plugin->releaseResources();
 }
+
+TEST (Vst3Bundle, LatencyFollowsTheSettingsWhileBypassed)
+{
+    // Three bands at 8x: the crossover's 4608 samples and the oversampling filters' 75.
+    constexpr int latency = 4683;
+    constexpr int blockSize = 512;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> silence (2, blockSize);
+    const auto reachesHost = [&] (juce::AudioPluginInstance& plugin)
+    {
+        return test::pumpMessagesUntil ([&]
+                                        {
+            silence.clear();
+            plugin.processBlock (silence, midi);
+            return plugin.getLatencySamples() == latency; });
+    };
+
+    juce::MemoryBlock bypassedState;
+    {
+        SCOPED_TRACE ("changed while bypassed");
+        auto plugin = loadBundle (48000.0, blockSize);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (48000.0, blockSize);
+        plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
+        for (int block = 0; block < 8; ++block)
+            plugin->processBlock (silence, midi);
+
+        hostedParameter (*plugin, "bands")->setValueNotifyingHost (0.5f);
+        hostedParameter (*plugin, "oversampling")->setValueNotifyingHost (0.75f);
+        EXPECT_TRUE (reachesHost (*plugin)) << "the host sees " << plugin->getLatencySamples();
+        plugin->getStateInformation (bypassedState);
+        plugin->releaseResources();
+    }
+
+    SCOPED_TRACE ("restored into a prepared instance");
+    auto plugin = loadBundle (48000.0, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, blockSize);
+    plugin->setStateInformation (bypassedState.getData(), (int) bypassedState.getSize());
+    ASSERT_TRUE (reachesHost (*plugin)) << "the host sees " << plugin->getLatencySamples();
+
+    // Bypassed, the output is the input delayed by the reported latency; bypass off with every
+    // Mix at 0 keeps both the latency and that timing.
+    for (const auto* mix : { "mix", "mix2", "mix3" })
+        hostedParameter (*plugin, mix)->setValueNotifyingHost (0.0f);
+
+    constexpr int total = 48 * blockSize;
+    juce::AudioBuffer<float> input (2, total), output (2, total);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < total; ++i)
+            input.setSample (ch, i, 0.5f * std::sin (0.01f * (float) (i + 7 * ch)));
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int start = 0; start < total; start += blockSize)
+    {
+        if (start == total / 2)
+            plugin->getBypassParameter()->setValueNotifyingHost (0.0f);
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, input, ch, start, blockSize);
+        plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, start, buffer, ch, 0, blockSize);
+        ASSERT_EQ (plugin->getLatencySamples(), latency) << "at sample " << start;
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = latency; i < total; ++i)
+            ASSERT_NEAR (output.getSample (ch, i), input.getSample (ch, i - latency), i < total / 2 ? 1e-6f : 1e-4f)
+                << "channel " << ch << ", sample " << i;
+    plugin->releaseResources();
+}
 } // namespace velor::hosting

@@ -38,8 +38,9 @@ FervoEditor::FervoEditor (FervoProcessor& p)
     content.addAndMakeVisible (outputStrip);
     outputStrip.setExtraControl (&autoGainSwitch, 0);
 
-    const auto finish = [state = p.parameters.state]
-    { return quarn::readFinish (state); };
+    // A restored state replaces the processor's tree: read the one it holds at each call.
+    const auto finish = [&p]
+    { return quarn::readFinish (p.parameters.state); };
     plate.finishSource = finish;
     outputStrip.finishSource = finish;
     autoGainSwitch.finishSource = finish;
@@ -54,6 +55,7 @@ FervoEditor::FervoEditor (FervoProcessor& p)
     getHeader().extendSettingsMenu = [this] (juce::PopupMenu& menu)
     { extendSettingsMenu (menu); };
 
+    shownFinish = quarn::readFinish (p.parameters.state);
     finishSetup();
     startTimerHz (15);
 }
@@ -83,6 +85,17 @@ void FervoEditor::layoutContent (juce::Rectangle<int> area)
 void FervoEditor::timerCallback()
 {
     plate.refresh();
+
+    // A host can restore a state of the other finish while the window is open.
+    if (const auto finish = quarn::readFinish (fervoProcessor.parameters.state); finish != shownFinish)
+        showFinish();
+}
+
+void FervoEditor::showFinish()
+{
+    shownFinish = quarn::readFinish (fervoProcessor.parameters.state);
+    content.repaint();
+    plate.repaint();
 }
 
 void FervoEditor::switchAutoGainOff()
@@ -101,10 +114,7 @@ void FervoEditor::extendSettingsMenu (juce::PopupMenu& menu)
     quarn::addFinishMenu (menu, fervoProcessor.parameters.state, [weak]
                           {
                               if (weak != nullptr)
-                              {
-                                  weak->content.repaint();
-                                  weak->plate.repaint();
-                              } });
+                                  weak->showFinish(); });
     menu.addSubMenu ("Spectrum", screen.getAnalyzer().createSettingsMenu(), true);
 }
 

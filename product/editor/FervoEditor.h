@@ -30,7 +30,7 @@ public:
     quarn::SegmentSwitch& getAutoGainSwitch() noexcept { return autoGainSwitch; }
     quarn::OutputStrip& getOutputStrip() noexcept { return outputStrip; }
 
-    /** The 15 Hz tick: refreshes the plate. Public so that tests and benchmarks can drive it. */
+    /** The 15 Hz tick: refreshes the plate and follows the stored finish. Public so that tests and benchmarks can drive it. */
     void timerCallback() override;
 
     static constexpr int baseWidth = 960;
@@ -41,6 +41,8 @@ public:
 private:
     void extendSettingsMenu (juce::PopupMenu& menu);
     void switchAutoGainOff();
+    /** Repaints what wears the finish after it changed. */
+    void showFinish();
 
     FervoProcessor& fervoProcessor;
     BandSelection bandSelection;
@@ -50,6 +52,7 @@ private:
     quarn::SegmentSwitch autoGainSwitch;
     quarn::SwitchAttachment autoGainAttachment;
     quarn::OutputStrip outputStrip;
+    quarn::Finish shownFinish = quarn::Finish::Purple;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FervoEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervoEditor)

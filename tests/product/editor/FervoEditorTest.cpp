@@ -242,6 +242,28 @@ TEST_F (FervoEditorFixture, FinishFollowsTheStateAndIsPurpleWithoutAProperty)
         EXPECT_EQ ((*source)(), quarn::Finish::Black);
 }
 
+TEST_F (FervoEditorFixture, AStateRestoredIntoTheOpenWindowShowsItsFinish)
+{
+    const auto panelPixel = [this]
+    {
+        const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds());
+        const auto panel = editor->getPlate().getPanelArea() + editor->getPlate().getScreenPosition() - editor->getScreenPosition();
+        return snapshot.getPixelAt (panel.getX() + 300, panel.getY() + 8);
+    };
+    const auto purple = panelPixel();
+
+    FervoProcessor other;
+    other.parameters.state.setProperty ("quarnFinish", 0, nullptr);
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    for (const auto* source : { &editor->getPlate().finishSource, &editor->getOutputStrip().finishSource, &editor->getAutoGainSwitch().finishSource })
+        EXPECT_EQ ((*source)(), quarn::Finish::Black);
+    editor->timerCallback();
+    EXPECT_NE (panelPixel(), purple) << "the plate keeps the finish it had before the restore";
+}
+
 TEST_F (FervoEditorFixture, SettingsMenuHasColourThenSpectrum)
 {
     const auto menu = editor->getHeader().createSettingsMenu();

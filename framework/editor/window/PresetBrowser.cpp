@@ -625,7 +625,9 @@ void PresetBrowser::resized()
     auto keys = inner.removeFromBottom (juce::jmin (inner.getHeight(), 28));
     inner.removeFromBottom (juce::jmin (inner.getHeight(), 8));
     list.setBounds (inner);
-    // The owner sizes the browser after building it: only now can the selection scroll into view.
+    // The owner sizes the browser after building it, and the list scrolled while it had no height
+    // shows the selection in its top row. Only now can it open at its top with the selection in view.
+    list.setVerticalPosition (0.0);
     if (selectedRow >= 0)
         list.scrollToEnsureRowIsOnscreen (selectedRow);
 

@@ -223,6 +223,7 @@ TEST_F (PresetBrowserFixture, ListsTheLibraryAndSelectsTheLoadedPreset)
 
 TEST_F (PresetBrowserFixture, OpensScrolledToTheLoadedPreset)
 {
+    // The first preset opens the list at its top, with its category's heading above it.
     for (const auto* name : { "Warm Drive", "Vocal Air" })
     {
         presets().loadPreset (indexOf (name));
@@ -231,6 +232,7 @@ TEST_F (PresetBrowserFixture, OpensScrolledToTheLoadedPreset)
         EXPECT_EQ (browser->getSelectedRow(), row) << name;
         const auto rowArea = list().getRowPosition (row, true);
         EXPECT_TRUE (list().getLocalBounds().contains (rowArea)) << name << " at " << rowArea.toString();
+        EXPECT_EQ (list().getViewport()->getViewPositionY() == 0, row == 1) << name;
     }
 }
 

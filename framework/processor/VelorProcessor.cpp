@@ -234,7 +234,9 @@ void VelorProcessor::setBypassFromEditor (bool on)
 
 float VelorProcessor::getUiScale() const
 {
-    return (float) parameters.state.getProperty ("uiScale", 1.0f);
+    // A damaged state can carry "nan" or "inf": a scale that is no number counts as none saved.
+    const auto scale = (float) parameters.state.getProperty ("uiScale", 1.0f);
+    return std::isfinite (scale) ? scale : 1.0f;
 }
 
 void VelorProcessor::setUiScale (float newScale)

@@ -11,7 +11,7 @@ using namespace velor::test;
 
 /** A host resizing the plug-in's window asks the view to constrain the size first (VST3
     canResize and checkSizeConstraint); the bundle must answer with the editor's aspect ratio
-    and its 60 % to 300 % limits. */
+    and its limits: 60 %, and 300 % or the largest size whose window fits the screen. */
 TEST (Vst3EditorSize, HostResizesAreConstrainedToTheAspectRatioAndLimits)
 {
     auto plugin = loadBundle();
@@ -26,6 +26,10 @@ TEST (Vst3EditorSize, HostResizesAreConstrainedToTheAspectRatioAndLimits)
     EXPECT_EQ (editor->getWidth(), 960);
     EXPECT_EQ (editor->getHeight(), 640);
 
+    // The window leaves the screen room for a host's frame of 24 x 80 pixels.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds())->userArea;
+    const auto largest = juce::jmin (3.0f, std::floor (juce::jmin ((float) (screen.getWidth() - 24) / 960.0f, (float) (screen.getHeight() - 80) / 640.0f) * 1000.0f) / 1000.0f);
+    ASSERT_GE (largest, 1.5f) << "a screen of " << screen.toString() << " is too small for this test";
     const struct
     {
         int width, height, expectedWidth, expectedHeight;
@@ -33,7 +37,7 @@ TEST (Vst3EditorSize, HostResizesAreConstrainedToTheAspectRatioAndLimits)
         { 2000, 700, 1050, 700 },
         { 1200, 1200, 1200, 800 },
         { 100, 100, 576, 384 },
-        { 5000, 4000, 2880, 1920 },
+        { 5000, 4000, juce::roundToInt (960.0f * largest), juce::roundToInt (640.0f * largest) },
         { 1440, 960, 1440, 960 },
     };
     for (const auto& c : cases)

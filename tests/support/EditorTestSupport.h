@@ -187,4 +187,19 @@ public:
 private:
     ForcedSkin saved;
 };
+/** States the display every editor window opens on while it lives: a user area of the given size. */
+class ScopedDisplay
+{
+public:
+    explicit ScopedDisplay (juce::Rectangle<int> userArea)
+        : saved (findDisplayArea)
+    {
+        findDisplayArea = [userArea] (const juce::Component&)
+        { return userArea; };
+    }
+    ~ScopedDisplay() { findDisplayArea = saved; }
+
+private:
+    std::function<juce::Rectangle<int> (const juce::Component&)> saved;
+};
 } // namespace velor::test

@@ -417,10 +417,14 @@ juce::PopupMenu HeaderBar::createSettingsMenu()
     juce::PopupMenu sizes;
     const auto scale = processor.getUiScale();
     for (const auto s : interfaceScales)
-        sizes.addItem (juce::String (juce::roundToInt (s * 100.0f)) + "%", true, std::abs (scale - s) < 0.02f, [header, s]
+    {
+        const auto fits = ! scaleFits || scaleFits (s);
+        const auto text = juce::String (juce::roundToInt (s * 100.0f)) + "%" + (fits ? "" : " (larger than the screen)");
+        sizes.addItem (text, true, std::abs (scale - s) < 0.02f, [header, s]
                        {
             if (header != nullptr && header->onScaleChosen)
                 header->onScaleChosen (s); });
+    }
     menu.addSubMenu ("Interface size", sizes);
 
     if (! forcedSkin.set)

@@ -27,6 +27,8 @@ public:
 
     /** Called with the interface scale chosen in the settings menu. */
     std::function<void (float)> onScaleChosen;
+    /** Whether the window fits the display at a scale; the menu marks the sizes that do not. */
+    std::function<bool (float)> scaleFits;
     /** Lets a product add its own items to the settings menu, before "Load Default preset". */
     std::function<void (juce::PopupMenu&)> extendSettingsMenu;
     /** Called with the skin chosen in the settings menu. */

@@ -67,11 +67,21 @@ void pinGraphicsLibraries()
 }
 #endif
 
+constexpr auto minimumScale = 0.6f, maximumScale = 3.0f;
+
 float clampScale (float scale)
 {
-    return juce::jlimit (0.6f, 3.0f, scale);
+    return std::isfinite (scale) ? juce::jlimit (minimumScale, maximumScale, scale) : 1.0f;
 }
 } // namespace
+
+std::function<juce::Rectangle<int> (const juce::Component&)> findDisplayArea = [] (const juce::Component& component)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = component.isOnDesktop() || component.getPeer() != nullptr ? displays.getDisplayForRect (component.getScreenBounds())
+                                                                                    : displays.getPrimaryDisplay();
+    return display != nullptr ? display->userArea : juce::Rectangle<int>();
+};
 
 juce::PropertiesFile& settingsFile (const juce::String& vendor)
 {
@@ -233,7 +243,12 @@ VelorEditor::VelorEditor (VelorProcessor& processorToUse, const juce::String& ti
 
     matchTimer.startTimerHz (4);
     header.onScaleChosen = [this] (float scale)
-    { setScale (scale); };
+    {
+        fitToDisplay();
+        setScale (fittingScale (scale));
+    };
+    header.scaleFits = [this] (float scale)
+    { return scale <= largestFittingScale(); };
     header.onSkinChosen = [this] (Skin skin)
     { setSkin (skin); };
     content.onLayout = [this] (juce::Rectangle<int> bounds)
@@ -261,7 +276,6 @@ void VelorEditor::finishSetup()
 {
     setOpaque (true);
     constrainer.setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
-    constrainer.setSizeLimits (juce::roundToInt (baseWidth * 0.6), juce::roundToInt (baseHeight * 0.6), baseWidth * 3, baseHeight * 3);
     constrainer.isDraggingCorner = [this]
     {
         for (const auto& source : juce::Desktop::getInstance().getMouseSources())
@@ -272,7 +286,8 @@ void VelorEditor::finishSetup()
     setConstrainer (&constrainer);
     setResizable (true, true);
     content.setSize (baseWidth, baseHeight);
-    setScale (processor.getUiScale());
+    fitToDisplay();
+    setScale (fittingScale (processor.getUiScale()));
     lastWidth = getWidth();
     lastHeight = getHeight();
 }
@@ -281,6 +296,47 @@ void VelorEditor::setScale (float scale)
 {
     const auto s = clampScale (scale);
     setSize (juce::roundToInt ((float) baseWidth * s), juce::roundToInt ((float) baseHeight * s));
+}
+
+float VelorEditor::largestFittingScale() const
+{
+    const auto area = findDisplayArea ? findDisplayArea (*this) : juce::Rectangle<int>();
+    if (area.isEmpty())
+        return maximumScale;
+
+    // A host that scales the editor for a high-density screen makes each of its pixels larger.
+    const auto hostScale = juce::jmax (0.01f, getTransform().getScaleFactor());
+    const auto fit = juce::jmin ((float) (area.getWidth() - hostFrameWidth) / ((float) baseWidth * hostScale),
+                                 (float) (area.getHeight() - hostFrameHeight) / ((float) baseHeight * hostScale));
+    return clampScale (std::floor (fit * 1000.0f) / 1000.0f);
+}
+
+float VelorEditor::fittingScale (float scale) const
+{
+    return juce::jmin (clampScale (scale), largestFittingScale());
+}
+
+void VelorEditor::fitToDisplay()
+{
+    const auto largest = largestFittingScale();
+    const auto maximumWidth = juce::roundToInt ((float) baseWidth * largest), maximumHeight = juce::roundToInt ((float) baseHeight * largest);
+    constrainer.setSizeLimits (juce::roundToInt ((float) baseWidth * minimumScale), juce::roundToInt ((float) baseHeight * minimumScale), maximumWidth, maximumHeight);
+    if (getWidth() > maximumWidth || getHeight() > maximumHeight)
+        setScale (largest);
+}
+
+void VelorEditor::parentHierarchyChanged()
+{
+    // Only once it is placed does the window know the display it opens on.
+    if (getConstrainer() != nullptr)
+        fitToDisplay();
+}
+
+void VelorEditor::setScaleFactor (float newScale)
+{
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
+    if (getConstrainer() != nullptr)
+        fitToDisplay();
 }
 
 void VelorEditor::setSkin (Skin skin)
@@ -377,7 +433,7 @@ void VelorEditor::resizeEnded()
         const auto rh = lastHeight <= 0 ? 0.0 : std::abs ((double) height / lastHeight - 1.0);
         const auto s = rw >= rh ? (float) width / (float) baseWidth : (float) height / (float) baseHeight;
         correctionPending = true;
-        setScale (s);
+        setScale (fittingScale (s));
         return;
     }
 

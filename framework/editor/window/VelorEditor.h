@@ -19,6 +19,11 @@ namespace velor
     thread. */
 juce::PropertiesFile& settingsFile (const juce::String& vendor);
 
+/** Finds the user area (taskbars and docks left out) of the display a window shows on, in logical
+    pixels: the display under the component once it is on screen, else the primary display; empty
+    without a display. Process-wide, so that tests can state a display. Message thread only. */
+extern std::function<juce::Rectangle<int> (const juce::Component&)> findDisplayArea;
+
 /** The framework's base editor: a design canvas of the product's base size, scaled uniformly and
     letterboxed into the window, with the header bar at its top, the footer help line and the
     Bypass, Delta and Match chips at its bottom, free resizing at a fixed aspect ratio, the skins and
@@ -33,8 +38,10 @@ public:
     /** Places the product's components inside `area`, in unscaled content coordinates. */
     virtual void layoutContent (juce::Rectangle<int> area) = 0;
 
-    /** Sets the window to baseSize x scale, the scale clamped to [0.6, 3]. */
+    /** Sets the window to baseSize x scale, the scale clamped to [0.6, 3], whatever the display. */
     void setScale (float scale);
+    /** The scale a user's choice gets: clamped to [0.6, 3] and no larger than fits the display. */
+    float fittingScale (float scale) const;
     /** Stores the user's skin choice and repaints every part in it (unless a skin is forced). */
     void setSkin (Skin skin);
     /** The header bar; a product adds its settings-menu items through its extendSettingsMenu. */
@@ -50,6 +57,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void parentSizeChanged() override;
+    void parentHierarchyChanged() override;
+    void setScaleFactor (float newScale) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     /** The scaled design canvas; product components go here. */
@@ -99,6 +108,12 @@ private:
                           bool stretchingRight) override;
     };
 
+    /** Room for a host's window frame, title bar and toolbar around the editor. */
+    static constexpr int hostFrameWidth = 24, hostFrameHeight = 80;
+
+    float largestFittingScale() const;
+    /** Bounds the corner and the host's resizes by the display, and shrinks a window too large for it. */
+    void fitToDisplay();
     void layout (juce::Rectangle<int> bounds);
     void resizeEnded();
     void hostSizeChanged();

@@ -485,6 +485,7 @@ const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::
 
 TEST (HeaderBar, InterfaceSizeTicksTheScaleWithinTwoPercent)
 {
+    const test::ScopedDisplay display ({ 0, 0, 3840, 2160 });
     test::TestProduct product;
     HeaderEditor editor (product, "Test");
     const std::pair<float, const char*> cases[] = {

@@ -9,12 +9,17 @@ namespace
 {
 TEST (VelorEditor, OpensAtTheSavedScaleClampedToThreeTimes)
 {
+    // What is no number counts as no saved scale.
     const std::pair<juce::var, juce::Point<int>> cases[] = {
         { juce::var(), { 960, 640 } },
         { 5.0f, { 2880, 1920 } },
         { 0.1f, { 576, 384 } },
         { 1.5f, { 1440, 960 } },
+        { std::numeric_limits<double>::quiet_NaN(), { 960, 640 } },
+        { "nan", { 960, 640 } },
+        { std::numeric_limits<double>::infinity(), { 960, 640 } },
     };
+    const test::ScopedDisplay display ({ 0, 0, 3840, 2160 });
     for (const auto& [saved, size] : cases)
     {
         test::TestProduct product;
@@ -181,6 +186,7 @@ TEST (VelorEditor, InstrumentSkinInsetsThePlate)
 
 TEST (VelorEditor, ConstrainerKeepsTheAspectOnlyForTheCorner)
 {
+    const test::ScopedDisplay display ({ 0, 0, 3840, 2160 });
     test::TestProduct product;
     test::TestEditor editor (product);
     auto* constrainer = editor.getConstrainer();
@@ -195,6 +201,53 @@ TEST (VelorEditor, ConstrainerKeepsTheAspectOnlyForTheCorner)
     juce::Rectangle<int> tooLarge (0, 0, 4000, 640);
     constrainer->checkBounds (tooLarge, editor.getBounds(), {}, false, false, false, true);
     EXPECT_EQ (tooLarge.getWidth(), 2880);
+}
+
+TEST (VelorEditor, EverySizeStaysWithinTheDisplayItOpensOn)
+{
+    // 1920 x 1080 with a 40-pixel panel: at 150 % a host's frame still fits around the window.
+    const juce::Rectangle<int> screen (0, 40, 1920, 1040);
+    const juce::Rectangle<int> largest (0, 0, 1440, 960);
+    const auto fits = [&] (const juce::Component& editor)
+    { return editor.getWidth() <= largest.getWidth() && editor.getHeight() <= largest.getHeight(); };
+
+    test::TestProduct product;
+    product.setUiScale (2.0f);
+    std::unique_ptr<test::TestEditor> editor;
+    {
+        const test::ScopedDisplay large ({ 0, 0, 3840, 2160 });
+        editor = std::make_unique<test::TestEditor> (product);
+        ASSERT_EQ (editor->getWidth(), 1920);
+    }
+    const test::ScopedDisplay display (screen);
+    test::showBeyondTheScreen (*editor);
+    EXPECT_EQ (editor->getBounds().withZeroOrigin(), largest) << "opened on the smaller display";
+
+    editor = std::make_unique<test::TestEditor> (product);
+    EXPECT_EQ (editor->getBounds().withZeroOrigin(), largest) << "a saved 200 %";
+
+    juce::StringArray marked;
+    const auto menu = editor->getHeader().createSettingsMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.text.endsWith ("%") || item.text.contains ("screen"))
+            marked.addIfNotAlreadyThere (item.text);
+        if (item.text.startsWith ("200%"))
+            item.action();
+    }
+    EXPECT_EQ (marked, (juce::StringArray { "75%", "100%", "125%", "150%", "175% (larger than the screen)", "200% (larger than the screen)" }));
+    EXPECT_TRUE (fits (*editor)) << "200 % from the menu: " << editor->getBounds().toString();
+
+    // The corner and a host's resize requests both pass the constrainer's limits.
+    juce::Rectangle<int> requested (0, 0, 2400, 1600);
+    editor->getConstrainer()->checkBounds (requested, editor->getBounds(), {}, false, false, true, true);
+    EXPECT_LE (requested.getWidth(), largest.getWidth());
+    EXPECT_LE (requested.getHeight(), largest.getHeight());
+
+    // A host that doubles every pixel for a dense screen leaves room for half the size.
+    editor->setScaleFactor (2.0f);
+    EXPECT_EQ (editor->getBounds().withZeroOrigin(), juce::Rectangle<int> (0, 0, 720, 480));
 }
 } // namespace
 } // namespace velor

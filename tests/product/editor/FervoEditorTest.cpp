@@ -85,6 +85,7 @@ struct FervoEditorFixture : ::testing::Test
     }
 
     velor::test::ScopedSkin skin { velor::Skin::black };
+    velor::test::ScopedDisplay display { { 0, 0, 3840, 2160 } };
     FervoProcessor processor;
     std::unique_ptr<FervoEditor> editor = std::make_unique<FervoEditor> (processor);
     double time = 50.0;

@@ -1,14 +1,8 @@
-#include <juce_core/juce_core.h>
+#include "host/Lv2TestHost.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/core/lv2.h>
-#include <lv2/options/options.h>
 #include <lv2/state/state.h>
-#include <lv2/urid/urid.h>
 
 #include <map>
 #include <string>
@@ -17,43 +11,15 @@ namespace velor::hosting
 {
 namespace
 {
-/** Just enough of an LV2 host to save and restore a plug-in's state: the features JUCE's LV2
-        wrapper insists on, and the store and retrieve callbacks. */
+/** Saves and restores the loaded plug-in's state through its state interface. */
 class Lv2StateHost
 {
 public:
     explicit Lv2StateHost (const juce::File& bundle)
+        : plugin (bundle)
     {
-        const auto binary = bundle.findChildFiles (juce::File::findFiles, false, "*.so");
-        if (binary.isEmpty())
-            return;
-
-        library = dlopen (binary.getFirst().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return;
-
-        const auto entry = reinterpret_cast<LV2_Descriptor_Function> (dlsym (library, "lv2_descriptor"));
-        descriptor = entry != nullptr ? entry (0) : nullptr;
-        if (descriptor == nullptr)
-            return;
-
-        blockLength = 512;
-        options[0] = { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (blockLength), map (LV2_ATOM__Int), &blockLength };
-        options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
-
-        const LV2_Feature* features[] { &mapFeature, &boundedFeature, &optionsFeature, nullptr };
-        const auto bundlePath = bundle.getFullPathName() + "/";
-        instance = descriptor->instantiate (descriptor, 48000.0, bundlePath.toRawUTF8(), features);
-        if (instance != nullptr && descriptor->extension_data != nullptr)
-            stateInterface = static_cast<const LV2_State_Interface*> (descriptor->extension_data (LV2_STATE__interface));
-    }
-
-    ~Lv2StateHost()
-    {
-        if (instance != nullptr)
-            descriptor->cleanup (instance);
-        if (library != nullptr)
-            dlclose (library);
+        if (plugin.isLoaded())
+            stateInterface = static_cast<const LV2_State_Interface*> (plugin.extensionData (LV2_STATE__interface));
     }
 
     bool isReady() const { return stateInterface != nullptr; }
@@ -62,30 +28,18 @@ public:
     std::map<LV2_URID, std::string> save()
     {
         stored.clear();
-        stateInterface->save (instance, store, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+        stateInterface->save (plugin.instance, store, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
         return stored;
     }
 
     LV2_State_Status restore (const std::map<LV2_URID, std::string>& state)
     {
         toRetrieve = state;
-        return stateInterface->restore (instance, retrieve, this, 0, nullptr);
+        return stateInterface->restore (plugin.instance, retrieve, this, 0, nullptr);
     }
 
 private:
-    LV2_URID map (const char* uri)
-    {
-        const auto found = std::find (uris.begin(), uris.end(), uri);
-        if (found != uris.end())
-            return (LV2_URID) (found - uris.begin()) + 1;
-        uris.emplace_back (uri);
-        return (LV2_URID) uris.size();
-    }
-
-    static LV2_URID mapUri (LV2_URID_Map_Handle handle, const char* uri)
-    {
-        return static_cast<Lv2StateHost*> (handle)->map (uri);
-    }
+    LV2_URID map (const char* uri) { return plugin.map (uri); }
 
     static LV2_State_Status store (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t)
     {
@@ -108,17 +62,7 @@ private:
         return found->second.c_str();
     }
 
-    std::vector<std::string> uris;
-    LV2_URID_Map uridMap { this, mapUri };
-    LV2_Feature mapFeature { LV2_URID__map, &uridMap };
-    LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    int32_t blockLength = 0;
-    LV2_Options_Option options[2] {};
-    LV2_Feature optionsFeature { LV2_OPTIONS__options, options };
-
-    void* library = nullptr;
-    const LV2_Descriptor* descriptor = nullptr;
-    LV2_Handle instance = nullptr;
+    test::Lv2TestHost plugin;
     const LV2_State_Interface* stateInterface = nullptr;
     std::map<LV2_URID, std::string> stored, toRetrieve;
 };

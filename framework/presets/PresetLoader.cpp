@@ -13,9 +13,11 @@ constexpr float editedTolerance = 5.0e-4f;
 } // namespace
 
 PresetLoader::PresetLoader (juce::AudioProcessorValueTreeState& parametersToLoad,
+                            StateProperties& statePropertiesToSet,
                             const PresetLibrary& presetLibrary,
                             juce::StringArray keptIds)
     : parameters (parametersToLoad)
+    , stateProperties (statePropertiesToSet)
     , library (presetLibrary)
     , keptParameterIds (std::move (keptIds))
 {
@@ -40,7 +42,7 @@ juce::String PresetLoader::getCurrentPresetName() const
 
 void PresetLoader::setCurrentPresetName (const juce::String& name)
 {
-    parameters.state.setProperty ("presetName", name, nullptr);
+    stateProperties.set ("presetName", name);
 }
 
 void PresetLoader::beginTransaction (const juce::String& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PresetLibrary.h"
+#include "framework/processor/StateProperties.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,6 +21,7 @@ class PresetLoader
 {
 public:
     PresetLoader (juce::AudioProcessorValueTreeState& parameters,
+                  StateProperties& stateProperties,
                   const PresetLibrary& library,
                   juce::StringArray keptParameterIds);
 
@@ -63,6 +65,7 @@ private:
     static std::map<juce::String, double> valuesOf (const juce::ValueTree& snapshot);
 
     juce::AudioProcessorValueTreeState& parameters;
+    StateProperties& stateProperties;
     const PresetLibrary& library;
     const juce::StringArray keptParameterIds;
     Reference reference;

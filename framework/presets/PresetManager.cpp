@@ -3,12 +3,13 @@
 namespace velor
 {
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameters,
+                              StateProperties& stateProperties,
                               const juce::String& vendor,
                               const juce::String& shortName,
                               std::vector<FactoryPreset> factoryPresets,
                               juce::StringArray keptParameterIds)
     : library (parameters, vendor, shortName, std::move (factoryPresets))
-    , loader (parameters, library, std::move (keptParameterIds))
+    , loader (parameters, stateProperties, library, std::move (keptParameterIds))
     , browserModel (library)
 {
     rescan();

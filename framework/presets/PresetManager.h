@@ -25,6 +25,7 @@ public:
         applies it with nothing left to undo. `vendor` names the maker's folder; the parameters
         named by keptParameterIds keep their values across every load. */
     PresetManager (juce::AudioProcessorValueTreeState& parameters,
+                   StateProperties& stateProperties,
                    const juce::String& vendor,
                    const juce::String& shortName,
                    std::vector<FactoryPreset> factoryPresets,

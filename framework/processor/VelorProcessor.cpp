@@ -10,7 +10,7 @@ VelorProcessor::VelorProcessor (ParameterList productParameters,
                                 Options options)
     : juce::AudioProcessor (makeBusesProperties (options))
     , parameters (*this, &undoManager, "VELOR_STATE", makeLayout (std::move (productParameters)))
-    , presetManager (parameters, options.vendor, productShortName, std::move (presets), options.keptParameterIds)
+    , presetManager (parameters, stateProperties, options.vendor, productShortName, std::move (presets), options.keptParameterIds)
     , abCompare (parameters)
     , bypassParameter (dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass")))
     , monoToStereo (options.monoToStereo)
@@ -241,7 +241,7 @@ float VelorProcessor::getUiScale() const
 
 void VelorProcessor::setUiScale (float newScale)
 {
-    parameters.state.setProperty ("uiScale", newScale, nullptr);
+    stateProperties.set ("uiScale", newScale);
 }
 
 juce::int64 VelorProcessor::readPlayPosition() const
@@ -326,7 +326,7 @@ void VelorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 void VelorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
+    auto state = stateProperties.copy();
     abCompare.appendTo (state);
     state.setProperty ("stateVersion", PluginState::currentVersion, nullptr);
     state.setProperty ("savedBy", JucePlugin_VersionString, nullptr);
@@ -350,7 +350,7 @@ void VelorProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto compare = PluginState::takeChild (state, "AB_COMPARE");
 
     // Replacing the tree sets every parameter and clears the undo history.
-    parameters.replaceState (state);
+    stateProperties.replace (state);
     abCompare.restoreFrom (compare);
 }
 } // namespace velor

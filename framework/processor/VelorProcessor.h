@@ -5,6 +5,7 @@
 #include "HostLatency.h"
 #include "LevelMeterSource.h"
 #include "ProcessingFrame.h"
+#include "StateProperties.h"
 #include "UndoGestureRecorder.h"
 #include "framework/presets/FactoryPreset.h"
 #include "framework/presets/PresetManager.h"
@@ -107,12 +108,21 @@ public:
     float getUiScale() const;
     void setUiScale (float newScale);
 
+    /** Message thread: sets one of the editor's own properties of the state tree, outside the undo
+        history; safe while a host saves or restores the state on a thread of its own. */
+    void setStateProperty (const juce::Identifier& name, const juce::var& value) { stateProperties.set (name, value); }
+
     /** The wall clock in milliseconds, read once per block to notice gaps in processing. Tests
         replace it to simulate a gap without sleeping; set it before processing starts. */
     std::function<juce::uint32()> millisecondCounter = juce::Time::getMillisecondCounter;
 
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameters;
+
+private:
+    StateProperties stateProperties { parameters };
+
+public:
     /** Built once the parameters are complete: it may apply the user's default preset. */
     PresetManager presetManager;
     ABCompare abCompare;
@@ -188,6 +198,7 @@ private:
     /** Last, so that its timer stops before anything else is released. */
     HostLatency hostLatency;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VelorProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelorProcessor)
 };
 } // namespace velor

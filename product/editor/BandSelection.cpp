@@ -17,6 +17,6 @@ int BandSelection::get() const
 
 void BandSelection::set (int band)
 {
-    processor.parameters.state.setProperty (property, juce::jlimit (0, maxBands - 1, band), nullptr);
+    processor.setStateProperty (property, juce::jlimit (0, maxBands - 1, band));
 }
 } // namespace fervo

@@ -110,11 +110,15 @@ void FervoEditor::switchAutoGainOff()
 
 void FervoEditor::extendSettingsMenu (juce::PopupMenu& menu)
 {
-    juce::WeakReference<FervoEditor> weak (this);
-    quarn::addFinishMenu (menu, fervoProcessor.parameters.state, [weak]
+    // The choice is stored even once the window has closed, as long as the plug-in lives.
+    juce::WeakReference<FervoEditor> editor (this);
+    juce::WeakReference<velor::VelorProcessor> owner (&fervoProcessor);
+    quarn::addFinishMenu (menu, quarn::readFinish (fervoProcessor.parameters.state), [editor, owner] (quarn::Finish finish)
                           {
-                              if (weak != nullptr)
-                                  weak->showFinish(); });
+                              if (owner != nullptr)
+                                  owner->setStateProperty (quarn::finishProperty, (int) finish);
+                              if (editor != nullptr)
+                                  editor->showFinish(); });
     menu.addSubMenu ("Spectrum", screen.getAnalyzer().createSettingsMenu(), true);
 }
 

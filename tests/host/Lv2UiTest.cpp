@@ -113,7 +113,8 @@ private:
         event.xbutton.same_screen = True;
         if (type == MotionNotify)
             event.xmotion.is_hint = NotifyNormal;
-        const auto mask = type == MotionNotify ? PointerMotionMask | ButtonMotionMask : type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+        const auto mask = type == MotionNotify ? PointerMotionMask | ButtonMotionMask : type == ButtonPress ? ButtonPressMask
+                                                                                                            : ButtonReleaseMask;
         XSendEvent (display, uiWindow(), True, mask, &event);
         XFlush (display);
     }

@@ -4,8 +4,6 @@ namespace quarn
 {
 namespace
 {
-const juce::Identifier finishProperty ("quarnFinish");
-
 int storedFinish (const juce::ValueTree& state)
 {
     return (int) state.getProperty (finishProperty, 1);
@@ -17,21 +15,17 @@ Finish readFinish (const juce::ValueTree& state)
     return storedFinish (state) == 1 ? Finish::Purple : Finish::Black;
 }
 
-void addFinishMenu (juce::PopupMenu& menu, juce::ValueTree state, std::function<void()> onChange)
+void addFinishMenu (juce::PopupMenu& menu, Finish current, std::function<void (Finish)> choose)
 {
-    const auto current = storedFinish (state);
     juce::PopupMenu colours;
-    for (const auto& [name, value] : { std::pair<const char*, int> { "Purple", 1 }, { "Black", 0 } })
+    for (const auto& [name, value] : { std::pair { "Purple", Finish::Purple }, std::pair { "Black", Finish::Black } })
     {
         // A copy: clang 14 cannot capture a structured binding.
         const auto finish = value;
-        const auto choose = [state, finish, onChange]() mutable
-        {
-            state.setProperty (finishProperty, finish, nullptr);
-            if (onChange)
-                onChange();
-        };
-        colours.addItem (name, true, (current == 1) == (finish == 1), choose);
+        colours.addItem (name, true, current == finish, [finish, choose]
+                         {
+                             if (choose)
+                                 choose (finish); });
     }
     menu.addSubMenu ("Colour", colours, true);
 }

@@ -15,12 +15,15 @@ enum class Finish
     Purple = 1
 };
 
+/** The state property that holds the finish, as the integer value of Finish. */
+inline constexpr const char* finishProperty = "quarnFinish";
+
 /** "quarnFinish" read with default Purple. */
 Finish readFinish (const juce::ValueTree& state);
 
-/** Adds the "Colour" submenu (Purple, Black) that writes "quarnFinish" to `state`, without undo,
-    and then calls onChange. */
-void addFinishMenu (juce::PopupMenu& menu, juce::ValueTree state, std::function<void()> onChange);
+/** Adds the "Colour" submenu (Purple, Black) with `current` ticked; choosing one calls `choose`,
+    which stores it. */
+void addFinishMenu (juce::PopupMenu& menu, Finish current, std::function<void (Finish)> choose);
 
 /** The 14 colours of a finish: grain, highlight ink, body gradient, screw head and well. */
 const std::array<juce::Colour, 14>& finishPalette (Finish finish);

@@ -107,7 +107,8 @@ TEST_F (PresetLibrary, TheProductNamesTheMakersFolderAndTheKeptParameters)
 
     for (const auto& c : cases)
     {
-        velor::PresetLoader loader (product->parameters, elsewhere, c.kept);
+        velor::StateProperties properties (product->parameters);
+        velor::PresetLoader loader (product->parameters, properties, elsewhere, c.kept);
         product->edit ("autoGain", 0.0f);
         loader.loadInit();
         EXPECT_EQ (product->valueOf ("autoGain"), c.autoGainAfterInit) << c.kept.joinIntoString (",");

@@ -1,7 +1,11 @@
 #include "framework/processor/PluginState.h"
+#include "support/EditorTestSupport.h"
+#include "support/TestLabels.h"
 #include "support/TestProduct.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace velor
 {
@@ -354,5 +358,33 @@ TEST (PluginState, DeeplyNestedXmlIsRefused)
     const auto before = saveState (product);
     loadState (product, blobOf (text));
     EXPECT_EQ (saveState (product), before);
+}
+
+/** A host may save the state on a thread of its own at any time, also while the user drags the
+    window's corner and the editor stores its scale in that state. */
+VELOR_TEST_LABELS (PluginState, TheEditorStoresItsScaleWhileAHostSavesOnItsOwnThread, "threads");
+TEST (PluginState, TheEditorStoresItsScaleWhileAHostSavesOnItsOwnThread)
+{
+    const test::ScopedDisplay display ({ 0, 0, 3840, 2160 });
+    test::TestProduct product;
+    test::TestEditor editor (product);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> saves { 0 };
+    std::thread host ([&]
+                      {
+        while (! done.load())
+            if (saveState (product).getSize() > 0)
+                ++saves; });
+
+    for (int step = 0; step < 400 || saves.load() < 50; ++step)
+        editor.setSize (960 + 6 * (step % 40), 640 + 4 * (step % 40));
+    done = true;
+    host.join();
+
+    test::TestProduct restored;
+    loadState (restored, saveState (product));
+    EXPECT_FLOAT_EQ (restored.getUiScale(), product.getUiScale());
+    EXPECT_FLOAT_EQ (product.getUiScale(), (float) editor.getHeight() / 640.0f);
 }
 } // namespace velor

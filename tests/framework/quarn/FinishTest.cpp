@@ -35,13 +35,12 @@ TEST (Finish, MissingPropertyMeansPurple)
     EXPECT_EQ (readFinish (state), Finish::Black);
 }
 
-TEST (Finish, ColourMenuTicksTheStoredFinishAndWritesTheChoice)
+TEST (Finish, ColourMenuTicksTheCurrentFinishAndHandsOnTheChoice)
 {
-    juce::ValueTree state ("STATE");
-    int changes = 0;
+    std::vector<Finish> chosen;
     juce::PopupMenu menu;
-    addFinishMenu (menu, state, [&]
-                   { ++changes; });
+    addFinishMenu (menu, Finish::Purple, [&] (Finish finish)
+                   { chosen.push_back (finish); });
     MenuItems items (menu);
     ASSERT_TRUE (items.submenuEnabled);
     ASSERT_EQ (items.choices.size(), 2u);
@@ -51,16 +50,14 @@ TEST (Finish, ColourMenuTicksTheStoredFinishAndWritesTheChoice)
     EXPECT_FALSE (items.choices[1].isTicked);
 
     items.choices[1].action();
-    EXPECT_EQ ((int) state["quarnFinish"], 0);
-    EXPECT_EQ (changes, 1);
+    items.choices[0].action();
+    EXPECT_EQ (chosen, (std::vector<Finish> { Finish::Black, Finish::Purple }));
 
     juce::PopupMenu again;
-    addFinishMenu (again, state, {});
+    addFinishMenu (again, Finish::Black, {});
     MenuItems after (again);
     EXPECT_TRUE (after.choices[1].isTicked);
     after.choices[0].action();
-    EXPECT_EQ ((int) state["quarnFinish"], 1);
-    EXPECT_EQ (changes, 1);
 }
 
 TEST (Finish, PalettesDifferWhereTheFinishShows)

@@ -105,8 +105,10 @@ void FeedAnalysis::drain() noexcept
     writeIndex = (writeIndex + skipped) & ringMask;
     for (int i = skipped; i < count; ++i)
     {
+        // A feed may carry any finite sample; beyond the level the processor's frame allows
+        // (120 dB over full scale) the power sums would overflow to infinity.
         const auto sample = readBuffer[(size_t) i];
-        ring[(size_t) writeIndex] = std::isfinite (sample) ? sample : 0.0f;
+        ring[(size_t) writeIndex] = std::isfinite (sample) ? std::clamp (sample, -maximumSample, maximumSample) : 0.0f;
         writeIndex = (writeIndex + 1) & ringMask;
     }
     samplesSinceFft = std::min (samplesSinceFft + count, 1 << 24);

@@ -83,6 +83,8 @@ private:
     void layOutBands (float widthOctaves, float slope) noexcept;
     float bandPower (const PointBand& band) const noexcept;
 
+    static constexpr float maximumSample = 1.0e6f;
+
     AnalyzerFifo* fifo = nullptr;
     juce::dsp::FFT fft { fftOrder };
     std::vector<float> ring, window, fftBuffer, power, held, readBuffer;

@@ -160,6 +160,24 @@ TEST_F (AnalyzerTest, BandMeansMatchADirectSumBesideALoudTone)
     }
 }
 
+TEST_F (AnalyzerTest, AbsurdlyLoudFiniteInputKeepsEveryLevelFinite)
+{
+    // Feeds written by other code than the processor's frame, which limits its samples, can carry
+    // any finite value; squared in the power sums it would overflow.
+    for (const auto amplitude : { 1.0e19f, 3.0e38f })
+    {
+        AnalyzerRig rig;
+        test::Tone tone { 1000.0, amplitude };
+        rig.postSource = [&]
+        { return tone.next (AnalyzerRig::sampleRate); };
+        rig.runSeconds (0.5);
+        for (const auto& levels : { rig.analyzer.postFeed().levels(), rig.analyzer.postFeed().peaks() })
+            for (const auto level : levels)
+                ASSERT_TRUE (std::isfinite (level)) << amplitude;
+        EXPECT_GT (rig.analyzer.postFeed().levels()[(size_t) rig.pointNear (1000.0)], 0.0f) << amplitude;
+    }
+}
+
 TEST_F (AnalyzerTest, SilentFeedsHoldThenFallAndReturnAtFullStrength)
 {
     struct Case

@@ -243,7 +243,8 @@ void FervoPlate::resized()
         for (int i = 0; i < 6; ++i)
         {
             constexpr auto pitch = 51.333332f, halfPitch = 25.666666f;
-            place (*knobs[i], juce::roundToInt (216.0f + ((float) i + 0.5f) * pitch - halfPitch), 14, 51, 118);
+            const auto column = juce::Rectangle<int> (juce::roundToInt (216.0f + ((float) i + 0.5f) * pitch - halfPitch), 14, 51, 118);
+            knobs[i]->setBoundsInColumn (column + origin);
         }
     }
 }

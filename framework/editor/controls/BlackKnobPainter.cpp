@@ -6,6 +6,20 @@
 
 namespace velor
 {
+namespace
+{
+constexpr auto readoutSize = 13.0f;
+
+/** "+16.0 dB" as the number "+16.0" and the unit "dB", drawn in fonts of their own. */
+std::pair<juce::String, juce::String> splitUnit (const juce::String& text)
+{
+    const auto space = text.indexOfChar (' ');
+    if (space >= 0 && ! text.substring (space + 1).containsAnyOf ("0123456789"))
+        return { text.substring (0, space), text.substring (space + 1) };
+    return { text, {} };
+}
+} // namespace
+
 void BlackKnobPainter::paintDial (juce::Graphics& g, const KnobView& view) const
 {
     if (view.dialArea.getWidth() <= 0.0f)
@@ -142,21 +156,18 @@ void BlackKnobPainter::paintText (juce::Graphics& g, const KnobView& view) const
     const auto enabled = view.enabled;
     quarn::drawEngravedLabel (g, view.label, view.labelArea.toFloat().getCentreX(), (float) view.labelArea.getBottom() - 4.0f, 11.5f, enabled ? 0.92f : 0.5f, (float) view.bounds.getWidth() - 10.0f);
 
-    if (! view.showValue)
-        return;
-
     quarn::drawWell (g, view.valueArea.toFloat(), quarn::Finish::Black);
     if (view.textEntryOpen)
         return;
 
-    auto number = view.valueText;
-    juce::String unit;
-    const auto space = number.indexOfChar (' ');
-    if (space >= 0 && ! number.substring (space + 1).containsAnyOf ("0123456789"))
-    {
-        unit = number.substring (space + 1);
-        number = number.substring (0, space);
-    }
-    quarn::drawReadout (g, view.valueArea.toFloat(), number, 13.0f, unit, enabled ? 1.0f : 0.5f, false, juce::Colour (0xFFF4F4F7));
+    const auto [number, unit] = splitUnit (view.valueText);
+    quarn::drawReadout (g, view.valueArea.toFloat(), number, readoutSize, unit, enabled ? 1.0f : 0.5f, false, juce::Colour (0xFFF4F4F7));
+}
+
+int BlackKnobPainter::valueFieldWidth (const juce::String& valueText) const
+{
+    // The well's rim and a little air on either side of the text.
+    const auto [number, unit] = splitUnit (valueText);
+    return (int) std::ceil (quarn::readoutWidth (number, readoutSize, unit)) + 8;
 }
 } // namespace velor

@@ -11,5 +11,6 @@ class BlackKnobPainter : public KnobPainter
 public:
     void paintDial (juce::Graphics& g, const KnobView& view) const override;
     void paintText (juce::Graphics& g, const KnobView& view) const override;
+    int valueFieldWidth (const juce::String& valueText) const override;
 };
 } // namespace velor

@@ -245,10 +245,28 @@ bool Knob::setValueFromText (const juce::String& text)
     return true;
 }
 
-void Knob::setShowValue (bool shouldShow)
+void Knob::setBoundsInColumn (juce::Rectangle<int> column)
 {
-    showValue = shouldShow;
-    repaint();
+    columnWidth = column.getWidth();
+    setBounds (column.withSizeKeepingCentre (juce::jmax (column.getWidth(), getValueFieldWidth()), column.getHeight()));
+}
+
+int Knob::getValueFieldWidth() const
+{
+    // The parameter's texts across its range, its ends and its default; the widest sets the field.
+    const auto& painter = painterFor (theme().skin);
+    auto widest = painter.valueFieldWidth (parameter.getText (parameter.getDefaultValue(), 1024));
+    constexpr int steps = 100;
+    for (int i = 0; i <= steps; ++i)
+        widest = juce::jmax (widest, painter.valueFieldWidth (parameter.getText ((float) i / (float) steps, 1024)));
+    return widest;
+}
+
+bool Knob::hitTest (int x, int y)
+{
+    const auto column = columnWidth > 0 ? juce::jmin (columnWidth, getWidth()) : getWidth();
+    const auto left = (getWidth() - column) / 2;
+    return (x >= left && x < left + column) || valueArea.contains (x, y);
 }
 
 void Knob::resized()
@@ -288,13 +306,15 @@ void Knob::updateLayout()
         }
         case Skin::black:
         {
-            labelArea = { x, y, w, juce::jmin (h, 16) };
+            // The value field may reach beyond the column to show its longest text whole.
+            const auto c = columnWidth > 0 ? juce::jmin (columnWidth, w) : w;
+            labelArea = { x + (w - c) / 2, y, c, juce::jmin (h, 16) };
             const auto r = h - labelArea.getHeight();
-            const auto vw = juce::jmin (58, w - 4);
+            const auto vw = juce::jmin (w, juce::jmax (juce::jmin (58, c - 4), columnWidth > 0 ? getValueFieldWidth() : 0));
             const auto valueY = r >= 19 ? y + labelArea.getHeight() + r - 19 : y + labelArea.getHeight() + (r - 19) / 2;
             valueArea = { x + (w - vw) / 2, valueY, vw, 19 };
             const auto t = r < 19 ? 0 : juce::jmax (0, r - 19 - 4);
-            const auto u = juce::jmin (t, w, 64);
+            const auto u = juce::jmin (t, c, 64);
             dialArea = { (float) x + (float) (w - u) / 2.0f, (float) (y + labelArea.getHeight()) + (float) (t - u) / 2.0f, (float) u, (float) u };
             break;
         }
@@ -314,9 +334,8 @@ KnobView Knob::describe() const
     view.hover = hover.current;
     view.dragLight = dragLight.current;
     view.label = label;
-    view.showValue = showValue;
     view.textEntryOpen = textEntry != nullptr;
-    if (view.showValue && ! view.textEntryOpen)
+    if (! view.textEntryOpen)
         view.valueText = currentText();
     view.focused = hasKeyboardFocus (false);
     view.enabled = isEnabled();

@@ -49,7 +49,12 @@ public:
     /** Parses typed text through the parameter; false when it was refused. */
     bool setValueFromText (const juce::String& text);
 
-    void setShowValue (bool shouldShow);
+    /** Places the knob in a column of its parent: the dial and the label keep to the column, and
+        the knob reaches beyond it on both sides as far as its value field needs. */
+    void setBoundsInColumn (juce::Rectangle<int> column);
+    /** The width of the value field that shows the longest text the parameter can show whole;
+        0 where the skin draws the value without a field. */
+    int getValueFieldWidth() const;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -63,6 +68,7 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void enablementChanged() override;
+    bool hitTest (int x, int y) override;
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
 
@@ -99,7 +105,6 @@ private:
     juce::ParameterAttachment attachment;
     juce::String label;
     Style style;
-    bool showValue = true;
     float value = 0.0f;
     Follower displayed, hover, dragLight;
     Animation animation;
@@ -109,6 +114,8 @@ private:
     float dragAnchor = 0.0f;
     juce::Rectangle<float> dialArea;
     juce::Rectangle<int> labelArea, valueArea;
+    /** The width of the column the dial and the label keep to; 0 for the whole knob. */
+    int columnWidth = 0;
     std::unique_ptr<juce::TextEditor> textEntry;
     OutsideClickWatcher outsideClickWatcher;
     float wheelStep = 0.04f;

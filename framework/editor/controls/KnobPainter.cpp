@@ -19,7 +19,7 @@ void KnobPainter::paintPlainText (juce::Graphics& g, const KnobView& view, float
     g.setColour (view.enabled ? t.textDim.interpolatedWith (t.text, juce::jmax (view.hover, view.dragLight) * 0.5f) : t.textFaint);
     drawFittedText (g, labelCase (view.label), view.labelArea.toFloat(), juce::Justification::centred, 1, 0.75f);
 
-    if (view.showValue && ! view.textEntryOpen)
+    if (! view.textEntryOpen)
     {
         g.setFont (valueFont (valueSize, 2));
         g.setColour (view.enabled ? t.text : t.textFaint);

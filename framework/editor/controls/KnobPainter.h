@@ -15,6 +15,9 @@ public:
     virtual void paintDial (juce::Graphics& g, const KnobView& view) const = 0;
     /** The label and the value text. */
     virtual void paintText (juce::Graphics& g, const KnobView& view) const = 0;
+    /** The width of a value field that shows `valueText` whole; 0 where the skin draws the value
+        without a field of its own. */
+    virtual int valueFieldWidth (const juce::String&) const { return 0; }
 
 protected:
     /** The point `distance` away from `centre` at `angle`, clockwise from straight up. */

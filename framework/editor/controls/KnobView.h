@@ -25,9 +25,8 @@ struct KnobView
     float dragLight = 0.0f;
 
     juce::String label;
-    /** The value text, or empty when no value is drawn. */
+    /** The value text, or empty while the text entry is open. */
     juce::String valueText;
-    bool showValue = true;
     bool textEntryOpen = false;
     bool focused = false;
     bool enabled = true;

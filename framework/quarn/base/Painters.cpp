@@ -127,6 +127,21 @@ juce::Font digitFont (float size, int weight)
     return velor::uiFont (1.08f * size, weight, true);
 }
 
+namespace
+{
+constexpr auto unitGap = 3.0f;
+
+float readoutFontsWidth (const juce::Font& numberFont, const juce::Font& unitFont, const juce::String& text, const juce::String& unit)
+{
+    return numberFont.getStringWidthFloat (text) + (unit.isEmpty() ? 0.0f : unitGap + unitFont.getStringWidthFloat (unit));
+}
+} // namespace
+
+float readoutWidth (const juce::String& text, float size, const juce::String& unit)
+{
+    return readoutFontsWidth (digitFont (size, 3), velor::skinFont (0.72f * size, 2), text, unit);
+}
+
 void drawReadout (juce::Graphics& g,
                   juce::Rectangle<float> area,
                   const juce::String& text,
@@ -138,9 +153,8 @@ void drawReadout (juce::Graphics& g,
 {
     auto numberFont = digitFont (size, 3);
     auto unitFont = velor::skinFont (0.72f * size, 2);
-    const auto gap = unit.isEmpty() ? 0.0f : 3.0f;
     const auto needed = [&]
-    { return numberFont.getStringWidthFloat (text) + gap + (unit.isEmpty() ? 0.0f : unitFont.getStringWidthFloat (unit)); };
+    { return readoutFontsWidth (numberFont, unitFont, text, unit); };
 
     if (needed() > area.getWidth())
     {
@@ -168,7 +182,7 @@ void drawReadout (juce::Graphics& g,
     {
         g.setFont (unitFont);
         g.setColour (juce::Colour (0xFFC4C4CC).withAlpha (opacity));
-        velor::drawTextLine (g, unit, juce::roundToInt (x + numberWidth + gap), juce::roundToInt (baseline), juce::Justification::left);
+        velor::drawTextLine (g, unit, juce::roundToInt (x + numberWidth + unitGap), juce::roundToInt (baseline), juce::Justification::left);
     }
 }
 } // namespace quarn

@@ -16,7 +16,10 @@ void drawEngravedLabel (juce::Graphics& g, const juce::String& text, float centr
 juce::ColourGradient metalGradient (juce::Rectangle<float> area, float opacity);
 /** Numbers with tabular figures. */
 juce::Font digitFont (float size, int weight);
-/** A number and its unit, vertically centred in `area`, centred or left-aligned. */
+/** The width drawReadout gives `text` and `unit` at `size` while it has room for them. */
+float readoutWidth (const juce::String& text, float size, const juce::String& unit);
+/** A number and its unit, vertically centred in `area`, centred or left-aligned; tightened and
+    then shrunk where the area is narrower than readoutWidth. */
 void drawReadout (juce::Graphics& g,
                   juce::Rectangle<float> area,
                   const juce::String& text,

@@ -153,6 +153,43 @@ TEST_F (KnobFixture, KeysStepAndStopAtTheEnds)
     EXPECT_FALSE (knob.keyPressed (juce::KeyPress ('x')));
 }
 
+TEST_F (KnobFixture, InANarrowColumnTheValueFieldShowsTheLongestTextWhole)
+{
+    // How wide the readout's light ink runs in the value row: less than in a roomy knob when the
+    // text had to be tightened, shrunk or clipped to fit.
+    const auto inkWidth = [this]
+    {
+        const auto image = render::renderComponent (knob, 1.0f);
+        auto left = image.getWidth(), right = -1;
+        for (int y = image.getHeight() - 19; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.6f)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                }
+        return right - left + 1;
+    };
+
+    knob.setValue (1.0f, false);
+    knob.setBounds (0, 0, 120, 118);
+    const auto roomy = inkWidth();
+    const juce::Rectangle<int> column (200, 0, 51, 118);
+    knob.setBounds (column);
+    ASSERT_LT (inkWidth(), roomy) << "\"+24.0 dB\" does not fit the column";
+
+    knob.setBoundsInColumn (column);
+    EXPECT_EQ (inkWidth(), roomy);
+    EXPECT_EQ (knob.getBounds(), column.withSizeKeepingCentre (knob.getValueFieldWidth(), 118));
+
+    // Beside the dial the mouse belongs to the neighbouring knobs; on the value field, to this one.
+    const auto margin = (knob.getWidth() - column.getWidth()) / 2;
+    ASSERT_GT (margin, 0);
+    EXPECT_FALSE (knob.hitTest (margin - 1, 40));
+    EXPECT_TRUE (knob.hitTest (margin, 40));
+    EXPECT_TRUE (knob.hitTest (margin - 1, knob.getHeight() - 8));
+}
+
 TEST (Knob, TextEntryRefusesLettersAndHandsInfinityToTheParser)
 {
     juce::StringArray parsed;

@@ -230,9 +230,14 @@ TEST (FervoPlate, TheLayoutPlacesEachBandsControlsOnThePanel)
         EXPECT_EQ (controls.solo.getBounds(), juce::Rectangle<int> (21, 82, 26, 26) + origin);
         EXPECT_EQ (controls.bypass.getBounds(), juce::Rectangle<int> (50, 82, 26, 26) + origin);
         const velor::Knob* knobs[] = { &controls.drive, &controls.bias, &controls.emphasis, &controls.sag, &controls.tone, &controls.mix };
+        // Each knob keeps to its column; only a value field with a longer text reaches beyond it.
         const int lefts[] = { 216, 267, 319, 370, 421, 473 };
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ (knobs[i]->getBounds(), juce::Rectangle<int> (lefts[i], 14, 51, 118) + origin) << "knob " << i;
+        {
+            const auto column = juce::Rectangle<int> (lefts[i], 14, 51, 118) + origin;
+            EXPECT_EQ (knobs[i]->getBounds(), column.withSizeKeepingCentre (juce::jmax (51, knobs[i]->getValueFieldWidth()), 118)) << "knob " << i;
+        }
+        EXPECT_GT (controls.drive.getWidth(), 51) << "\"+36.0 dB\" is wider than the column";
     }
     for (int n = 1; n <= maxBands; ++n)
         EXPECT_EQ (rig.plate.getBandCountSwitch (n).getBounds(), juce::Rectangle<int> (12, 36, 74, 24) + origin);

@@ -204,6 +204,8 @@ VelorEditor::VelorEditor (VelorProcessor& processorToUse, const juce::String& ti
 #endif
     accent = productAccent;
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    // A click on the window where no control wants the keys gives them to the window itself.
+    setWantsKeyboardFocus (true);
 
     auto skinAccent = accent;
     applySkin (resolveSkin (processor.presetManager.getVendor()), skinAccent);
@@ -467,6 +469,23 @@ void VelorEditor::hostSizeChanged()
     const auto width = getWidth(), height = getHeight();
     setSize (width, height + 1);
     setSize (width, height);
+}
+
+bool VelorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (! mods.isCommandDown() || mods.isAltDown())
+        return false;
+
+    // Taken even with nothing to undo: the host's own undo would otherwise act on its history.
+    const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+    if (letter == 'Z' && ! mods.isShiftDown())
+        processor.undoManager.undo();
+    else if ((letter == 'Z' && mods.isShiftDown()) || (letter == 'Y' && ! mods.isShiftDown()))
+        processor.undoManager.redo();
+    else
+        return false;
+    return true;
 }
 
 std::unique_ptr<juce::ComponentTraverser> VelorEditor::createKeyboardFocusTraverser()

@@ -58,6 +58,8 @@ public:
     void resized() override;
     void parentSizeChanged() override;
     void parentHierarchyChanged() override;
+    /** Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo; every other key is left to the host. */
+    bool keyPressed (const juce::KeyPress& key) override;
     void setScaleFactor (float newScale) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 

@@ -249,5 +249,49 @@ TEST (VelorEditor, EverySizeStaysWithinTheDisplayItOpensOn)
     editor->setScaleFactor (2.0f);
     EXPECT_EQ (editor->getBounds().withZeroOrigin(), juce::Rectangle<int> (0, 0, 720, 480));
 }
+
+TEST (VelorEditor, UndoAndRedoKeysReachTheHistoryAndOtherKeysTheHost)
+{
+    test::TestProduct product;
+    test::TestEditor editor (product);
+    test::showBeyondTheScreen (editor);
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // A click on the window's background gives it the keys.
+    const auto background = editor.getLocalPoint (&editor.content, juce::Point<int> (20, 300)).toFloat();
+    for (const auto buttons : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, background, buttons, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    ASSERT_TRUE (editor.hasKeyboardFocus (true));
+
+    product.edit ("gain", 6.0f);
+    product.edit ("gain", 12.0f);
+    const auto command = juce::ModifierKeys::commandModifier, shift = juce::ModifierKeys::shiftModifier;
+    const struct
+    {
+        juce::KeyPress key;
+        float gainAfter;
+    } steps[] {
+        { juce::KeyPress ('z', command, 'z'), 6.0f },
+        { juce::KeyPress ('z', command, 'z'), 0.0f },
+        { juce::KeyPress ('z', command | shift, 'Z'), 6.0f },
+        { juce::KeyPress ('y', command, 'y'), 12.0f },
+        { juce::KeyPress ('z', command, 'z'), 6.0f },
+    };
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE (peer->handleKeyPress (step.key)) << step.key.getTextDescription();
+        EXPECT_FLOAT_EQ (product.valueOf ("gain"), step.gainAfter) << step.key.getTextDescription();
+    }
+
+    // A focused control passes the keys it does not use on to the window.
+    editor.knob.grabKeyboardFocus();
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('y', command, 'y')));
+    EXPECT_FLOAT_EQ (product.valueOf ("gain"), 12.0f);
+
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::spaceKey), juce::KeyPress ('s', command, 's'), juce::KeyPress ('z', juce::ModifierKeys::altModifier, 'z'), juce::KeyPress ('a', {}, 'a') })
+        EXPECT_FALSE (peer->handleKeyPress (key)) << key.getTextDescription() << " is the host's";
+    EXPECT_FLOAT_EQ (product.valueOf ("gain"), 12.0f);
+}
 } // namespace
 } // namespace velor

@@ -48,6 +48,8 @@ FervoEditor::FervoEditor (FervoProcessor& p)
     { screen.repaint(); };
     outputKnob.onUserChange = [this]
     { switchAutoGainOff(); };
+    screen.getAnalyzer().onSettingsChosen = [this]
+    { keepAnalyzerSettings(); };
 
     velor::setHelp (outputKnob, "Output: level after processing. Turning it switches AUTO off");
     velor::setHelp (autoGainSwitch, "Auto gain: keeps loudness steady as you change Drive, for fair comparison");

@@ -212,7 +212,9 @@ VelorEditor::VelorEditor (VelorProcessor& processorToUse, const juce::String& ti
     applyThemeToLookAndFeel (*lookAndFeel);
     setLookAndFeel (lookAndFeel.get());
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
-    ++liveEditors;
+    // Editors open at the same time share the analyser's settings; the first brings them back.
+    if (liveEditors++ == 0)
+        AnalyzerSettings::restoreFrom (settingsFile (processor.presetManager.getVendor()));
 
     addAndMakeVisible (content);
     content.addAndMakeVisible (header);
@@ -339,6 +341,13 @@ void VelorEditor::setScaleFactor (float newScale)
     juce::AudioProcessorEditor::setScaleFactor (newScale);
     if (getConstrainer() != nullptr)
         fitToDisplay();
+}
+
+void VelorEditor::keepAnalyzerSettings()
+{
+    auto& settings = settingsFile (processor.presetManager.getVendor());
+    AnalyzerSettings::storeIn (settings);
+    settings.saveIfNeeded();
 }
 
 void VelorEditor::setSkin (Skin skin)

@@ -8,6 +8,7 @@
 #include "framework/editor/controls/FooterBar.h"
 #include "framework/editor/controls/ToggleChip.h"
 #include "framework/processor/VelorProcessor.h"
+#include "framework/quarn/controls/AnalyzerSettings.h"
 
 #include <memory>
 
@@ -81,6 +82,8 @@ public:
 protected:
     /** The last step of a derived editor's constructor: size rules and the saved scale. */
     void finishSetup();
+    /** Keeps the analyser's settings in the maker's settings file, for the next session. */
+    void keepAnalyzerSettings();
 
     VelorProcessor& processor;
 

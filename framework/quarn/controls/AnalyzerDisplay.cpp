@@ -76,8 +76,11 @@ juce::PopupMenu SpectrumAnalyzer::createSettingsMenu()
 {
     return AnalyzerSettings::createMenu (pre.exists(), post.exists(), [safe = juce::Component::SafePointer<SpectrumAnalyzer> (this)]
                                          {
-                                             if (safe != nullptr)
-                                                 safe->repaint(); });
+                                             if (safe == nullptr)
+                                                 return;
+                                             safe->repaint();
+                                             if (safe->onSettingsChosen)
+                                                 safe->onSettingsChosen(); });
 }
 
 float SpectrumAnalyzer::traceY (float level) const noexcept

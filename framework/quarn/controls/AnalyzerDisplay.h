@@ -63,6 +63,8 @@ public:
 
     /** The view, speed, range and slope settings, shared by every analyser in the process. */
     juce::PopupMenu createSettingsMenu();
+    /** Called after a setting was chosen in that menu, for example to keep it for the next session. */
+    std::function<void()> onSettingsChosen;
 
     /** One display frame at `timeSeconds`; the display's vertical blank calls it with the wall
         clock, tests with simulated time. */

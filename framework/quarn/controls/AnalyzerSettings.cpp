@@ -13,6 +13,8 @@ std::atomic<int> currentSpeed { AnalyzerSettings::medium };
 std::atomic<float> currentRange { 0.0f };
 std::atomic<float> currentSlope { AnalyzerSettings::defaultSlope };
 
+constexpr auto viewKey = "spectrumView", speedKey = "spectrumSpeed", rangeKey = "spectrumRange", slopeKey = "spectrumSlope";
+
 juce::String rangeText (int decibels)
 {
     return decibels == 0 ? juce::String ("Range: default") : "Range: " + juce::String (decibels) + " dB";
@@ -54,6 +56,32 @@ void AnalyzerSettings::reset() noexcept
     setFrozen (false);
     setRange (0.0f);
     setSlope (defaultSlope);
+}
+
+void AnalyzerSettings::restoreFrom (const juce::PropertySet& settings)
+{
+    const auto read = [&settings] (const char* key, auto apply)
+    {
+        const auto text = settings.getValue (key).trim();
+        if (text.isNotEmpty() && text.containsOnly ("0123456789.-+eE"))
+            apply (text.getDoubleValue());
+    };
+    read (viewKey, [] (double value)
+          { setView ((int) std::lround (juce::jlimit (-1.0, 10.0, value))); });
+    read (speedKey, [] (double value)
+          { setSpeed ((int) std::lround (juce::jlimit (-1.0, 10.0, value))); });
+    read (rangeKey, [] (double value)
+          { setRange ((float) value); });
+    read (slopeKey, [] (double value)
+          { setSlope ((float) value); });
+}
+
+void AnalyzerSettings::storeIn (juce::PropertySet& settings)
+{
+    settings.setValue (viewKey, view());
+    settings.setValue (speedKey, speed());
+    settings.setValue (rangeKey, range());
+    settings.setValue (slopeKey, slope());
 }
 
 AnalyzerTiming AnalyzerSettings::timing (int speed) noexcept

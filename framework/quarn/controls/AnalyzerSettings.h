@@ -16,8 +16,9 @@ struct AnalyzerTiming
 };
 
 /** The spectrum analyser's view settings. They belong to the process, not to one analyser: every
-    open editor in a host shows and changes the same settings, and nothing saves them. They are
-    atomics, so any thread may read them; the editors write them on the message thread. */
+    open editor in a host shows and changes the same settings, and the editors keep them in the
+    maker's settings file for the next session. They are atomics, so any thread may read them; the
+    editors write them on the message thread. */
 class AnalyzerSettings
 {
 public:
@@ -50,6 +51,12 @@ public:
     static void setSlope (float decibelsPerOctave) noexcept;
     /** Back to both feeds, medium speed, not frozen, the own floor and 4.5 dB/oct. */
     static void reset() noexcept;
+
+    /** Reads the view, speed, range and slope kept in a settings file; what is missing or not a
+        number stays as it is, and values out of range are limited. Freezing is never kept. */
+    static void restoreFrom (const juce::PropertySet& settings);
+    /** Keeps the view, speed, range and slope in a settings file. */
+    static void storeIn (juce::PropertySet& settings);
 
     static AnalyzerTiming timing (int speed) noexcept;
 

@@ -178,6 +178,52 @@ TEST_F (AnalyzerTest, AbsurdlyLoudFiniteInputKeepsEveryLevelFinite)
     }
 }
 
+TEST_F (AnalyzerTest, KeptSettingsReadBackAndWhatCannotBeReadChangesNothing)
+{
+    AnalyzerSettings::setView (AnalyzerSettings::preOnly);
+    AnalyzerSettings::setSpeed (AnalyzerSettings::slow);
+    AnalyzerSettings::setRange (120.0f);
+    AnalyzerSettings::setSlope (6.0f);
+    AnalyzerSettings::setFrozen (true);
+    juce::PropertySet kept;
+    AnalyzerSettings::storeIn (kept);
+    AnalyzerSettings::reset();
+    AnalyzerSettings::restoreFrom (kept);
+    EXPECT_EQ (AnalyzerSettings::view(), AnalyzerSettings::preOnly);
+    EXPECT_EQ (AnalyzerSettings::speed(), AnalyzerSettings::slow);
+    EXPECT_EQ (AnalyzerSettings::range(), 120.0f);
+    EXPECT_EQ (AnalyzerSettings::slope(), 6.0f);
+    EXPECT_FALSE (AnalyzerSettings::isFrozen()) << "a frozen display never outlives the session";
+
+    // A file from before these keys, and values a hand or a damaged disk left there.
+    const struct
+    {
+        const char* key;
+        const char* text;
+        int view, speed;
+        float range, slope;
+    } cases[] {
+        { "skin", "dark", AnalyzerSettings::bothFeeds, AnalyzerSettings::medium, 0.0f, AnalyzerSettings::defaultSlope },
+        { "spectrumRange", "loud", AnalyzerSettings::bothFeeds, AnalyzerSettings::medium, 0.0f, AnalyzerSettings::defaultSlope },
+        { "spectrumRange", "1e9", AnalyzerSettings::bothFeeds, AnalyzerSettings::medium, 140.0f, AnalyzerSettings::defaultSlope },
+        { "spectrumSlope", "nan", AnalyzerSettings::bothFeeds, AnalyzerSettings::medium, 0.0f, AnalyzerSettings::defaultSlope },
+        { "spectrumSlope", "-3", AnalyzerSettings::bothFeeds, AnalyzerSettings::medium, 0.0f, 0.0f },
+        { "spectrumView", "9", AnalyzerSettings::off, AnalyzerSettings::medium, 0.0f, AnalyzerSettings::defaultSlope },
+        { "spectrumSpeed", "", AnalyzerSettings::bothFeeds, AnalyzerSettings::medium, 0.0f, AnalyzerSettings::defaultSlope },
+    };
+    for (const auto& c : cases)
+    {
+        AnalyzerSettings::reset();
+        juce::PropertySet file;
+        file.setValue (c.key, c.text);
+        AnalyzerSettings::restoreFrom (file);
+        EXPECT_EQ (AnalyzerSettings::view(), c.view) << c.key << " = " << c.text;
+        EXPECT_EQ (AnalyzerSettings::speed(), c.speed) << c.key << " = " << c.text;
+        EXPECT_EQ (AnalyzerSettings::range(), c.range) << c.key << " = " << c.text;
+        EXPECT_EQ (AnalyzerSettings::slope(), c.slope) << c.key << " = " << c.text;
+    }
+}
+
 TEST_F (AnalyzerTest, SilentFeedsHoldThenFallAndReturnAtFullStrength)
 {
     struct Case

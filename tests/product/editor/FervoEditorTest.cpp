@@ -282,6 +282,40 @@ TEST_F (FervoEditorFixture, SettingsMenuHasColourThenSpectrum)
     EXPECT_EQ (quarn::readFinish (processor.parameters.state), quarn::Finish::Black);
 }
 
+TEST_F (FervoEditorFixture, SpectrumSettingsComeBackInTheNextSession)
+{
+    const auto menu = editor->getHeader().createSettingsMenu();
+    for (const auto* text : { "Show post only", "Speed: fast", "Range: 90 dB", "Slope: 3 dB/oct" })
+    {
+        const auto* item = findItem (menu, text);
+        ASSERT_NE (item, nullptr) << text;
+        item->action();
+    }
+    editor.reset();
+
+    // The next session starts with the defaults and reads the file as its first window opens.
+    velor::AnalyzerSettings::reset();
+    auto& settings = velor::settingsFile (processor.presetManager.getVendor());
+    settings.reload();
+    editor = std::make_unique<FervoEditor> (processor);
+    EXPECT_EQ (velor::AnalyzerSettings::view(), velor::AnalyzerSettings::postOnly);
+    EXPECT_EQ (velor::AnalyzerSettings::speed(), velor::AnalyzerSettings::fast);
+    EXPECT_EQ (velor::AnalyzerSettings::range(), 90.0f);
+    EXPECT_EQ (velor::AnalyzerSettings::slope(), 3.0f);
+    EXPECT_EQ (settings.getValue ("skin", "unchanged"), "unchanged");
+
+    // A second window shares what the first shows rather than reading the file again.
+    velor::AnalyzerSettings::setSpeed (velor::AnalyzerSettings::slow);
+    FervoProcessor other;
+    FervoEditor second (other);
+    EXPECT_EQ (velor::AnalyzerSettings::speed(), velor::AnalyzerSettings::slow);
+
+    for (const auto* key : { "spectrumView", "spectrumSpeed", "spectrumRange", "spectrumSlope" })
+        settings.removeValue (key);
+    settings.saveIfNeeded();
+    velor::AnalyzerSettings::reset();
+}
+
 TEST_F (FervoEditorFixture, ColourChosenAfterTheEditorClosedStillChangesTheStoredFinish)
 {
     const auto menu = editor->getHeader().createSettingsMenu();

@@ -73,7 +73,7 @@ FervoScreen::FervoScreen (FervoProcessor& processorToUse, BandSelection& selecti
         if (band >= 0)
             select (band);
     };
-    velor::setHelp (addKey, "Add band: splits the widest band (up to 5), or hover a band: + at its sides. A split turns the phase near its crossover");
+    showAddKeyState();
     addAndMakeVisible (addKey);
 
     for (int band = 0; band < maxBands; ++band)
@@ -172,11 +172,12 @@ ScreenHit FervoScreen::targetAt (juce::Point<float> point) const
     context.dragging = dragging;
     context.selectedBand = selection.get();
     context.hoveredBandCanSplit = hover.isOnBand() && processor.canSplitBand (hover.index);
+    context.allBandsInUse = numBands() >= maxBands;
     context.plateArea = plateArea;
     return ScreenHitTest::targetAt (getGeometry(), context, point);
 }
 
-juce::String FervoScreen::helpFor (ScreenHit hit)
+juce::String FervoScreen::helpFor (ScreenHit hit, bool allBandsInUse)
 {
     switch (hit.target)
     {
@@ -188,6 +189,8 @@ juce::String FervoScreen::helpFor (ScreenHit hit)
             return "Remove band: its range goes to the band next to it";
         case ScreenTarget::SplitLeft:
         case ScreenTarget::SplitRight:
+            if (allBandsInUse)
+                return allBandsInUseHelp;
             return "Add band: splits this band in two, the new one on the " + juce::String (hit.target == ScreenTarget::SplitLeft ? "left" : "right")
                    + " (a copy of its settings)";
         case ScreenTarget::None:
@@ -199,7 +202,14 @@ juce::String FervoScreen::helpFor (ScreenHit hit)
 
 void FervoScreen::showHelp()
 {
-    velor::setHelp (*this, helpFor (hover));
+    velor::setHelp (*this, helpFor (hover, numBands() >= maxBands));
+}
+
+void FervoScreen::showAddKeyState()
+{
+    const auto canAdd = numBands() < maxBands;
+    addKey.setEnabled (canAdd);
+    velor::setHelp (addKey, canAdd ? "Add band: splits the widest band (up to 5), or hover a band: + at its sides. A split turns the phase near its crossover" : allBandsInUseHelp);
 }
 
 void FervoScreen::select (int band)
@@ -234,7 +244,7 @@ bool FervoScreen::step (double dt)
     if (now != signature)
     {
         signature = std::move (now);
-        addKey.setEnabled (numBands() < maxBands);
+        showAddKeyState();
         layoutFocusItems();
         repaint();
     }
@@ -626,16 +636,19 @@ void FervoScreen::paintCards (juce::Graphics& g, const ScreenGeometry& geometry)
 
 void FervoScreen::paintAddButtons (juce::Graphics& g, const ScreenGeometry& geometry) const
 {
-    if (dragging || ! hover.isOnBand() || hover.index >= geometry.numBands || ! processor.canSplitBand (hover.index))
+    const auto full = geometry.numBands >= maxBands;
+    if (dragging || ! hover.isOnBand() || hover.index >= geometry.numBands || ! (full || processor.canSplitBand (hover.index)))
         return;
 
+    // With every band in use the buttons stay where the user looks for them, drawn disabled.
     for (const auto right : { false, true })
     {
         const auto button = geometry.addButton (hover.index, right);
-        const auto active = hover.target == (right ? ScreenTarget::SplitRight : ScreenTarget::SplitLeft);
+        const auto active = ! full && hover.target == (right ? ScreenTarget::SplitRight : ScreenTarget::SplitLeft);
         g.setColour (juce::Colours::black.withAlpha (0.7f));
         g.fillEllipse (button);
-        const auto opacity = active ? 1.0f : 0.6f;
+        const auto opacity = full ? 0.25f : active ? 1.0f
+                                                   : 0.6f;
         g.setColour (ink.withAlpha (opacity));
         g.drawEllipse (button.reduced (0.75f), active ? 1.5f : 1.0f);
         const auto centre = button.getCentre();

@@ -56,8 +56,8 @@ public:
     bool showsHarmonicTag() const noexcept;
     int getBackgroundRenderCount() const noexcept { return background.getRenderCount(); }
 
-    /** The footer's help for a target. */
-    static juce::String helpFor (ScreenHit hit);
+    /** The footer's help for a target, with bands still to add or all in use. */
+    static juce::String helpFor (ScreenHit hit, bool allBandsInUse = false);
 
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
@@ -93,6 +93,10 @@ private:
     velor::SpectrumAnalyzer::Backdrop composedBackdrop (float physical);
     void excludeHiddenArea (juce::Graphics& g) const;
     void paintBandCount (juce::Graphics& g) const;
+    /** The add key enabled, and its help, by whether a band can still be added. */
+    void showAddKeyState();
+
+    static constexpr const char* allBandsInUseHelp = "Add band: all five bands are in use. Remove one (x on the selected card) to split another";
     void paintHarmonicTag (juce::Graphics& g) const;
     void paintFocusRing (juce::Graphics& g, const ScreenGeometry& geometry) const;
 

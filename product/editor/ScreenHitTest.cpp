@@ -12,7 +12,8 @@ ScreenHit ScreenHitTest::targetAt (const ScreenGeometry& geometry, const Context
 {
     const auto n = geometry.numBands;
 
-    if (! context.dragging && context.hover.isOnBand() && context.hover.index >= 0 && context.hover.index < n && context.hoveredBandCanSplit)
+    if (! context.dragging && context.hover.isOnBand() && context.hover.index >= 0 && context.hover.index < n
+        && (context.hoveredBandCanSplit || context.allBandsInUse))
     {
         const auto band = context.hover.index;
         if (geometry.addButton (band, false).expanded (addButtonGrowth).contains (point))

@@ -41,8 +41,10 @@ public:
         ScreenHit hover;
         bool dragging = false;
         int selectedBand = 0;
-        /** Whether the hovered band can be split: its add buttons exist only then. */
+        /** Whether the hovered band can be split: its add buttons exist only then, or, drawn
+            disabled, while every band is in use. */
         bool hoveredBandCanSplit = false;
+        bool allBandsInUse = false;
         /** The plate floating over the display; empty when none. */
         juce::Rectangle<int> plateArea;
     };

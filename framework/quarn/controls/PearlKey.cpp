@@ -64,7 +64,22 @@ std::unique_ptr<juce::AccessibilityHandler> PearlKey::createAccessibilityHandler
         std::move (state));
 }
 
+void PearlKey::enablementChanged()
+{
+    repaint();
+}
+
 void PearlKey::paint (juce::Graphics& g)
+{
+    // A key that cannot be pressed is drawn faded, and never lit by the pointer.
+    if (! isEnabled())
+        g.beginTransparencyLayer (0.35f);
+    paintKey (g, isEnabled() && hover);
+    if (! isEnabled())
+        g.endTransparencyLayer();
+}
+
+void PearlKey::paintKey (juce::Graphics& g, bool hovered)
 {
     const auto lit = isOn ? isOn() : false;
     const auto bounds = getLocalBounds().toFloat();
@@ -89,7 +104,7 @@ void PearlKey::paint (juce::Graphics& g)
 
     const auto middle = juce::Colour (lit ? 0xFFC4C4CA : 0xFFE8E8EC);
     juce::ColourGradient pearl (juce::Colour (lit ? 0xFFD0D0D6 : 0xFFFFFFFF), face.getTopLeft(), juce::Colour (lit ? 0xFF8A8A92 : 0xFFA6A6AE), face.getBottomRight(), false);
-    pearl.addColour (0.5, hover ? middle.brighter (0.08f) : middle);
+    pearl.addColour (0.5, hovered ? middle.brighter (0.08f) : middle);
     g.setGradientFill (pearl);
     g.fillRect (face);
 

@@ -21,6 +21,7 @@ public:
     std::function<bool()> isOn;
 
     void paint (juce::Graphics&) override;
+    void enablementChanged() override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -29,6 +30,8 @@ public:
     void focusLost (FocusChangeType) override { repaint(); }
 
 private:
+    void paintKey (juce::Graphics& g, bool hovered);
+
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void press();
 

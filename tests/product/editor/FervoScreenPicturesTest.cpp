@@ -89,6 +89,13 @@ TEST (FervoScreenPictures, HoveredCrossoverAndCardWithItsAddButtons)
     rig.move (geometry.cards[1].getCentre());
     rig.move (geometry.addButton (1, true).getCentre());
     rig.expectPictures ("split");
+
+    // With every band in use the buttons are drawn disabled.
+    rig.layout (5);
+    const auto full = rig.screen.getGeometry();
+    rig.move (full.cards[2].getCentre());
+    rig.move (full.addButton (2, true).getCentre());
+    rig.expectPictures ("split-full");
 }
 
 TEST (FervoScreenPictures, DraggedCrossover)

@@ -124,7 +124,7 @@ TEST (FervoScreen, HitTestFollowsTheOrderOfTargets)
     }
 }
 
-TEST (FervoScreen, AddButtonsExistOnlyBesideAHoveredBandThatCanSplit)
+TEST (FervoScreen, AddButtonsExistBesideAHoveredBandThatCanSplitAndSayWhenNoneCanBeAdded)
 {
     ScreenRig rig;
     rig.layout (3, { 150.0f, 2000.0f, 9000.0f, 10000.0f });
@@ -147,13 +147,22 @@ TEST (FervoScreen, AddButtonsExistOnlyBesideAHoveredBandThatCanSplit)
     EXPECT_EQ (rig.selection.get(), 2) << "the upper half is selected";
     EXPECT_EQ (rig.screen.getHover(), ScreenHit {});
 
-    // With five bands nothing splits: hovering a card shows no buttons.
+    // With five bands nothing splits: the buttons and the key say so, and a click adds nothing.
+    const juce::String allInUse = "Add band: all five bands are in use. Remove one (x on the selected card) to split another";
     rig.layout (5);
     const auto full = rig.screen.getGeometry();
     rig.move (full.cards[2].getCentre());
     rig.move (full.addButton (2, true).getCentre());
-    EXPECT_NE (rig.screen.getHover().target, ScreenTarget::SplitRight);
+    EXPECT_EQ (rig.screen.getHover(), (ScreenHit { ScreenTarget::SplitRight, 2 }));
+    EXPECT_EQ (rig.screen.getProperties()[velor::helpProperty].toString(), allInUse);
+    rig.down (full.addButton (2, true).getCentre());
+    EXPECT_EQ (rig.valueOf ("bands"), 5.0f);
     EXPECT_FALSE (rig.screen.getAddKey().isEnabled());
+    EXPECT_EQ (rig.screen.getAddKey().getProperties()[velor::helpProperty].toString(), allInUse);
+
+    rig.layout (4);
+    EXPECT_TRUE (rig.screen.getAddKey().isEnabled());
+    EXPECT_TRUE (rig.screen.getAddKey().getProperties()[velor::helpProperty].toString().startsWith ("Add band: splits the widest band"));
 }
 
 TEST (FervoScreen, WheelStepsAddUpAcrossEventsAndDropTheRestWhenReversed)

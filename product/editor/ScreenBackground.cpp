@@ -51,18 +51,37 @@ const juce::Image& ScreenBackground::resampledFor (juce::Rectangle<int> size, ju
 
 const juce::Image& ScreenBackground::tinted (const juce::Image& artwork, juce::Rectangle<float> area, juce::Colour colour)
 {
-    if (! tintedImage.isValid() || tintedArtwork != artwork.getPixelData() || tintedArea != area || tintedColour != colour)
+    if (tintedImage.isValid() && tintedArtwork == artwork.getPixelData() && tintedArea == area && tintedColour == colour)
+        return tintedImage;
+
+    // While a crossover is dragged the tint moves every frame: only where the old and the new tint
+    // differ does the artwork go back and get tinted again, in the same image.
+    juce::RectangleList<int> changed (artwork.getBounds());
+    if (tintedImage.isValid() && tintedArtwork == artwork.getPixelData() && tintedColour == colour)
     {
-        tintedImage = artwork.createCopy();
-        tintedArtwork = artwork.getPixelData();
-        tintedArea = area;
-        tintedColour = colour;
-        if (! area.isEmpty())
-        {
-            juce::Graphics g (tintedImage);
-            g.setColour (colour);
-            g.fillRect (area);
-        }
+        changed = tintedArea.getUnion (area).getSmallestIntegerContainer();
+        const auto kept = tintedArea.getIntersection (area);
+        changed.subtract (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (kept.getX()) + 1,
+                                                                    (int) std::ceil (kept.getY()) + 1,
+                                                                    (int) std::floor (kept.getRight()) - 1,
+                                                                    (int) std::floor (kept.getBottom()) - 1));
+    }
+    else if (! tintedImage.isValid() || tintedImage.getBounds() != artwork.getBounds() || tintedImage.getFormat() != artwork.getFormat())
+    {
+        tintedImage = juce::Image (artwork.getFormat(), artwork.getWidth(), artwork.getHeight(), false);
+    }
+
+    tintedArtwork = artwork.getPixelData();
+    tintedArea = area;
+    tintedColour = colour;
+
+    juce::Graphics g (tintedImage);
+    g.reduceClipRegion (changed);
+    g.drawImageAt (artwork, 0, 0);
+    if (! area.isEmpty())
+    {
+        g.setColour (colour);
+        g.fillRect (area);
     }
     return tintedImage;
 }

@@ -15,7 +15,6 @@ public:
     /** The whole steps this event makes (positive = up), carrying the fraction to the next. */
     int steps (const juce::MouseWheelDetails& wheel) noexcept;
     void reset() noexcept { remainder = 0.0f; }
-    float getRemainder() const noexcept { return remainder; }
 
 private:
     float remainder = 0.0f;

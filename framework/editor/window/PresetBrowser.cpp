@@ -478,15 +478,6 @@ void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     list.repaint();
 }
 
-void PresetBrowser::returnKeyPressed (int row)
-{
-    if (! isPresetRow (row))
-        return;
-    select (row);
-    presets.loadPreset (selected);
-    list.repaint();
-}
-
 void PresetBrowser::selectedRowsChanged (int lastRowSelected)
 {
     // Screen readers select rows through the list; follow them unless they picked a heading.

@@ -122,7 +122,6 @@ public:
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
     juce::MouseCursor getMouseCursorForRow (int row) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
-    void returnKeyPressed (int row) override;
     void selectedRowsChanged (int lastRowSelected) override;
     juce::String getNameForRow (int row) override;
 

@@ -41,8 +41,6 @@ public:
     const std::vector<float>& peaks() const noexcept { return peak; }
 
     float fade() const noexcept { return visibility; }
-    bool isStale() const noexcept { return stale; }
-    bool hasSpectrum() const noexcept { return spectrumPresent; }
 
     /** Hz per FFT bin at the rate of the newest analysis. */
     double binWidth() const noexcept { return rate / fftSize; }

@@ -37,7 +37,6 @@ public:
 
     const Channel& channel (int index) const noexcept { return channels[(size_t) index]; }
     float getHighestPeak() const noexcept { return highestPeak; }
-    double getElapsed() const noexcept { return elapsed; }
 
     /** A linear peak in decibels, floored at floorDb (also for silence). */
     static float toDecibels (float peak) noexcept;

@@ -339,8 +339,9 @@ TEST_F (FervoEditorFixture, ClosingWithTheSettingsMenuOpenDoesNotCrash)
                                     { return false; },
                                     100);
     juce::PopupMenu::dismissAllActiveMenus();
-    velor::test::pumpMessagesUntil ([]
-                                    { return velor::test::findOpenMenuWindow() == nullptr; });
+    EXPECT_TRUE (velor::test::pumpMessagesUntil ([]
+                                                 { return velor::test::findOpenMenuWindow() == nullptr; }))
+        << "the menu outlived its dismissal";
 }
 
 TEST_F (FervoEditorFixture, ClosingWithTheOutputTextEntryOpenDoesNotCrash)
@@ -358,8 +359,15 @@ TEST_F (FervoEditorFixture, ClosingWithTheOutputTextEntryOpenDoesNotCrash)
 
 TEST_F (FervoEditorFixture, TimerRefreshesThePlateAtFifteenHertz)
 {
-    EXPECT_TRUE (editor->isTimerRunning());
     EXPECT_EQ (editor->getTimerInterval(), 66);
+
+    // A host's automation changes the band count; the plate follows within a tick or two.
+    auto& plate = editor->getPlate();
+    ASSERT_TRUE (plate.getBandCountSwitch (1).isVisible());
+    parameter ("bands").setValueNotifyingHost (parameter ("bands").convertTo0to1 (3.0f));
+    EXPECT_FALSE (plate.getBandCountSwitch (3).isVisible()) << "refreshed before any tick";
+    EXPECT_TRUE (velor::test::pumpMessagesUntil ([&]
+                                                 { return plate.getBandCountSwitch (3).isVisible(); }));
 }
 
 TEST_F (FervoEditorFixture, ScaleKeepsTheAspectRatioWithinSixtyAndThreeHundredPercent)

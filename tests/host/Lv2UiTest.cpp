@@ -58,16 +58,28 @@ public:
 
     bool isOpen() const { return handle != nullptr && idle != nullptr && widget != nullptr; }
 
-    /** Gives the UI its idle calls, in which it handles its window's events, for a while. */
-    void idleFor (int milliseconds)
+    /** Gives the UI its idle calls, in which it handles its window's events, until `done` says so
+        or the time is up; returns what `done` said last. */
+    template <typename Condition>
+    bool idleUntil (Condition done, int milliseconds)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
+        while (! done())
         {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
             idle->idle (handle);
             XSync (display, False);
             juce::Thread::sleep (2);
         }
+        return true;
+    }
+
+    void idleFor (int milliseconds)
+    {
+        idleUntil ([]
+                   { return false; },
+                   milliseconds);
     }
 
     juce::Rectangle<int> windowSize()
@@ -151,8 +163,11 @@ TEST (Lv2Ui, DraggingTheCornerAsksTheHostForTheNewSize)
     const auto corner = juce::Point<int> (opened.getWidth() - 4, opened.getHeight() - 4);
     host.requests.clear();
     host.drag (corner, corner + juce::Point<int> (240, 160));
-    ASSERT_FALSE (host.requests.empty()) << "the host never heard of the new size";
-    EXPECT_EQ (host.requests.back(), juce::Point<int> (1200, 800));
+    // An instrumented build may take a while over the events.
+    EXPECT_TRUE (host.idleUntil ([&]
+                                 { return ! host.requests.empty() && host.requests.back() == juce::Point<int> (1200, 800); },
+                                 5000))
+        << "the host heard of " << (host.requests.empty() ? juce::String ("no size") : host.requests.back().toString());
     EXPECT_EQ (host.windowSize(), juce::Rectangle<int> (1200, 800));
 }
 } // namespace velor::hosting

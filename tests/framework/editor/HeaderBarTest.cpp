@@ -74,7 +74,8 @@ struct HeaderFixture : ::testing::Test
     HeaderFixture()
     {
         test::UserFolders::clearMakerFolder();
-        test::showOnDesktop (editor);
+        // Beyond the screen no other test's window or the pointer can take its keyboard focus.
+        test::showBeyondTheScreen (editor);
     }
 
     ~HeaderFixture() override { test::UserFolders::clearMakerFolder(); }

@@ -13,7 +13,7 @@ using Point = Measurements::Point;
 using Stroke = ChartPanel::Stroke;
 using Axis = ChartPanel::Axis;
 
-constexpr float headerHeight = 132.0f, firstRowHeight = 560.0f, rowHeight = 486.0f;
+constexpr float headerHeight = 112.0f, firstRowHeight = 560.0f, rowHeight = 486.0f;
 const auto referenceColour = PlotStyle::labelColour.withAlpha (0.6f);
 const auto keyColour = PlotStyle::titleColour;
 
@@ -127,7 +127,7 @@ ChartPanel compressionPanel (const SheetContents& sheet)
 ChartPanel harmonicsPanel (const SheetContents& sheet, size_t index)
 {
     const auto frequency = sheet.processors.front().measurements.harmonics[index].frequency;
-    ChartPanel panel ("Harmonics of " + PlotStyle::frequencyLabel (frequency) + " Hz by level",
+    ChartPanel panel ("Harmonics of " + MeasurementSummary::frequencyText (frequency) + " by level",
                       sheet.methods.harmonics,
                       { "Input level (dBFS)", -40.0, 0.0, ChartPanel::ticksEvery (-40.0, 0.0, 5.0), false, signedText },
                       { "Level against the fundamental (dB)", Measurements::floorDb, 0.0, ChartPanel::ticksEvery (Measurements::floorDb, 0.0, 20.0) });
@@ -176,7 +176,7 @@ ChartPanel evenOverOddPanel (const SheetContents& sheet)
     addAll (panel, curves);
     const auto& first = sheet.processors.front().measurements.harmonics;
     for (size_t h = 0; h < first.size(); ++h)
-        panel.addLegend ({ PlotStyle::frequencyLabel (first[h].frequency) + " Hz", keyColour, h > 0 });
+        panel.addLegend ({ MeasurementSummary::frequencyText (first[h].frequency), keyColour, h > 0 });
     return panel;
 }
 
@@ -242,9 +242,11 @@ ChartPanel intermodulationPanel (const SheetContents& sheet)
             for (const auto& point : results[r].sidebands)
                 stems.points.push_back ({ point.x + 0.15 * spacing * slot, point.y });
             curves.push_back (stems);
-            legend.push_back ({ (sheet.processors.size() > 1 ? sheet.processors[i].label + ", " : juce::String())
-                                    + signedText (results[r].levelDbfs) + " dBFS: IMD " + MeasurementSummary::percentText (results[r].imdPercent),
-                                stems.colour });
+            // With several processors the legend keys the levels alone: their figures stand in the key figures.
+            if (i == 0)
+                legend.push_back ({ signedText (results[r].levelDbfs) + " dBFS"
+                                        + (sheet.processors.size() > 1 ? juce::String() : ": IMD " + MeasurementSummary::percentText (results[r].imdPercent)),
+                                    sheet.processors.size() > 1 ? keyColour.withAlpha (stems.colour.getFloatAlpha()) : stems.colour });
         }
     }
 
@@ -258,9 +260,10 @@ ChartPanel intermodulationPanel (const SheetContents& sheet)
                       sheet.methods.intermodulation,
                       { "Frequency (Hz)", first.front().x - spacing, first.back().x + spacing, ticks, false, [] (double v)
                         { return juce::String (juce::roundToInt (v)); } },
-                      { "Sideband against the upper tone (dB)", low, 10.0, ChartPanel::ticksEvery (low, 0.0, low < -80.0 ? 20.0 : 10.0) });
+                      { "Sideband against the upper tone (dB)", low, 20.0, ChartPanel::ticksEvery (low, 0.0, low < -80.0 ? 20.0 : 10.0) });
     panel.add ({ referenceColour, { { carrier, 0.0 } }, Stroke::stems, 2.0f });
     addAll (panel, curves);
+    panel.addLegend ({ "upper tone", referenceColour });
     for (const auto& entry : legend)
         panel.addLegend (entry);
     return panel;
@@ -280,7 +283,7 @@ void drawKeyFigures (juce::Graphics& g, const SheetContents& sheet, juce::Rectan
                       1.0f);
 
     // A row a figure: its name, then a value per processor in the processor's colour.
-    constexpr float valueHeight = 21.0f, rowGap = 7.0f, labelWidth = 170.0f;
+    constexpr float valueHeight = 21.0f, rowGap = 7.0f, labelWidth = 186.0f;
     auto area = bounds.reduced (14.0f, 0.0f).withTrimmedTop (108.0f);
     for (const auto& row : MeasurementSummary::rows (sheet))
     {
@@ -289,12 +292,12 @@ void drawKeyFigures (juce::Graphics& g, const SheetContents& sheet, juce::Rectan
             break;
         g.setColour (PlotStyle::labelColour);
         g.setFont (PlotStyle::font (14.5f));
-        g.drawText (row.label, line.removeFromLeft (labelWidth).removeFromTop (valueHeight), juce::Justification::centredLeft);
+        g.drawFittedText (row.label, line.removeFromLeft (labelWidth).removeFromTop (valueHeight).toNearestInt(), juce::Justification::centredLeft, 1, 0.9f);
         g.setFont (PlotStyle::font (15.0f, true));
         for (int i = 0; i < row.values.size(); ++i)
         {
             g.setColour (sheet.processors.size() > 1 ? colourOf ((size_t) i) : PlotStyle::titleColour);
-            g.drawText (row.values[i], line.removeFromTop (valueHeight), juce::Justification::centredLeft);
+            g.drawFittedText (row.values[i], line.removeFromTop (valueHeight).toNearestInt(), juce::Justification::centredLeft, 1, 0.85f);
         }
     }
 }

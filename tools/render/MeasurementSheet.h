@@ -12,7 +12,7 @@ namespace velor::render
 class MeasurementSheet
 {
 public:
-    static constexpr int width = 1600, height = 2150;
+    static constexpr int width = 1600, height = 2130;
 
     static juce::Image render (const SheetContents& sheet);
 };

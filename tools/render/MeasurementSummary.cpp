@@ -4,7 +4,7 @@ namespace velor::render
 {
 namespace
 {
-constexpr int labelWidth = 24;
+constexpr int labelWidth = 27;
 
 juce::String number (double value, int decimals)
 {
@@ -15,11 +15,6 @@ juce::String signedNumber (double value, int decimals)
 {
     const auto text = number (value, decimals);
     return (value > 0.0 && text.getDoubleValue() != 0.0 ? "+" : "") + text;
-}
-
-juce::String hz (double value)
-{
-    return value >= 1000.0 ? number (value / 1000.0, 1) + " kHz" : number (value, 0) + " Hz";
 }
 
 juce::String latencyText (int samples, double sampleRate)
@@ -68,7 +63,7 @@ juce::String thd (const Measurements& m)
     for (const auto& harmonics : m.harmonics)
         for (const auto& level : harmonics.levels)
             if (std::abs (level.inputDbfs + 6.0) < 1.0e-6)
-                parts.add (number (level.thdDb, 1) + " dB (" + hz (harmonics.frequency) + ")");
+                parts.add (number (level.thdDb, 1) + " dB (" + MeasurementSummary::frequencyText (harmonics.frequency) + ")");
     return parts.isEmpty() ? juce::String ("-") : parts.joinIntoString (", ");
 }
 
@@ -78,7 +73,7 @@ juce::String worstAlias (const Measurements& m)
         return "-";
     const auto worst = *std::min_element (m.aliasing.begin(), m.aliasing.end(), [] (const auto& a, const auto& b)
                                           { return a.y < b.y; });
-    return number (worst.y, 1) + " dB at " + hz (worst.x);
+    return number (worst.y, 1) + " dB at " + MeasurementSummary::frequencyText (worst.x);
 }
 
 Figure response (size_t index)
@@ -98,10 +93,18 @@ juce::String intermodulation (const Measurements& m)
 {
     juce::StringArray parts;
     for (const auto& result : m.intermodulation)
-        parts.add (MeasurementSummary::percentText (result.imdPercent) + " at " + signedNumber (result.levelDbfs, 0));
-    return parts.isEmpty() ? juce::String ("-") : parts.joinIntoString (", ") + " dBFS";
+        parts.add (MeasurementSummary::percentText (result.imdPercent));
+    return parts.isEmpty() ? juce::String ("-") : parts.joinIntoString (", ");
 }
 } // namespace
+
+juce::String MeasurementSummary::frequencyText (double hz)
+{
+    if (hz < 1000.0)
+        return number (hz, 0) + " Hz";
+    const auto kilohertz = number (hz / 1000.0, 1);
+    return (kilohertz.endsWith (".0") ? kilohertz.dropLastCharacters (2) : kilohertz) + " kHz";
+}
 
 juce::String MeasurementSummary::percentText (double percent)
 {
@@ -123,6 +126,9 @@ std::vector<MeasurementSummary::Row> MeasurementSummary::rows (const SheetConten
     const auto& first = sheet.processors.front().measurements;
     const auto responseLabel = [&first] (size_t index)
     { return "Response at " + (index < first.responses.size() ? signedNumber (first.responses[index].levelDbfs, 0) : juce::String ("-")) + " dBFS"; };
+    juce::StringArray imdLevels;
+    for (const auto& result : first.intermodulation)
+        imdLevels.add (signedNumber (result.levelDbfs, 0));
 
     const std::pair<juce::String, Figure> figures[] {
         { "Reported latency", reported (sheet.sampleRate) },
@@ -134,7 +140,7 @@ std::vector<MeasurementSummary::Row> MeasurementSummary::rows (const SheetConten
         { "Worst alias ratio", worstAlias },
         { responseLabel (0), response (0) },
         { responseLabel (1), response (1) },
-        { "SMPTE IMD", intermodulation },
+        { "SMPTE IMD at " + imdLevels.joinIntoString (", ") + " dBFS", intermodulation },
     };
 
     std::vector<Row> result;

@@ -21,6 +21,9 @@ public:
     /** The rows as text, with several processors a line per processor and row. */
     static juce::String describe (const SheetContents& sheet);
 
+    /** "100 Hz", "1 kHz", "11.3 kHz". */
+    static juce::String frequencyText (double hz);
+
     /** "37.10 %", or "under 0.01 %". */
     static juce::String percentText (double percent);
 

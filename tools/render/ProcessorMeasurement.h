@@ -13,7 +13,7 @@ namespace velor::render
     measurement renders its own signal through a fresh instance from the factory, prepared and
     with its reported latency taken out as the OfflineRenderer does, in mono where the processor
     takes mono, and reads only what comes after the processor has settled: a lead-in of three
-    seconds, and two seconds after every change of level. Each stretch read is held on for as long
+    seconds, two seconds after every change of level and half a second after a change of frequency. Each stretch read is held on for as long
     as the processor looks ahead (its latency and a block), so that nothing of the next step
     reaches it. Lines are read on exact bins of the stretch, in double precision. Fails with a
     Failure. Message thread only. */

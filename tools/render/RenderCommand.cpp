@@ -425,8 +425,8 @@ private:
         for (int i = 0; i < descriptions.size(); ++i)
             text << (i == 0 ? "Measured   " : margin) << descriptions[i] << "\n";
         text << settingLines (options);
-        text << "Signals    synthetic, " << juce::roundToInt (rate) << " Hz, in blocks of " << options.blockSize
-             << " samples, each measurement through a fresh instance with its latency taken out\n\n";
+        text << "Signals    synthetic, " << juce::roundToInt (rate) << " Hz, " << options.blockSize
+             << "-sample blocks, a fresh instance for each measurement, latency taken out\n\n";
         text << MeasurementSummary::describe (sheet) << "\n";
         text << "Wrote      " << shown (*options.measure) << "\n"
              << margin << shown (sheetNumbers (options)) << "\n";

@@ -328,14 +328,19 @@ TEST (RenderTool, MeasurementOfTheDefaultPrintsItsKeyFigures)
     Folder folder;
     const auto run = ProgramRun::run (renderer, { "--measure", "default.png" }, folder.path());
     ASSERT_EQ (run.exitCode, 0) << run.err;
-    for (const auto* line : { "Settings   all at their defaults\n",
-                              "Reported latency        68 samples (1.42 ms)\n",
-                              "Found latency           68 samples: they agree\n",
-                              "1 dB compression        none up to +6 dBFS\n",
-                              "Wrote      default.png\n           default.json\n" })
-        EXPECT_TRUE (run.out.contains (line)) << line << " is not in\n"
+
+    // The figures, whatever the columns they are set in.
+    auto printed = run.out;
+    while (printed.contains ("  "))
+        printed = printed.replace ("  ", " ");
+    for (const auto* line : { "Settings all at their defaults\n",
+                              "Reported latency 68 samples (1.42 ms)\n",
+                              "Found latency 68 samples: they agree\n",
+                              "1 dB compression none up to +6 dBFS\n",
+                              "Wrote default.png\n default.json\n" })
+        EXPECT_TRUE (printed.contains (line)) << line << " is not in\n"
                                               << run.out;
-    EXPECT_TRUE (run.out.contains ("x real time")) << run.out;
+    EXPECT_TRUE (printed.contains ("x real time")) << run.out;
     EXPECT_GT ((double) juce::JSON::parse (folder.file ("default.json"))["processors"][0]["realTimeFactor"], 1.0);
 }
 

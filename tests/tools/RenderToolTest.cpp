@@ -1,4 +1,5 @@
 #include "AudioFiles.h"
+#include "MeasurementSheet.h"
 #include "ProgramRun.h"
 #include "SpectrumPlot.h"
 #include "product/engine/FervoFactoryPresets.h"
@@ -95,6 +96,43 @@ juce::StringArray everyMixAtZero()
     for (int band = 0; band < fervo::maxBands; ++band)
         arguments.addArray ({ "--set", fervo::bandParameterId ("mix", band) + "=0" });
     return arguments;
+}
+
+/** How many pixels of `image` have exactly `colour`. */
+int pixelsOf (const juce::Image& image, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += image.getPixelAt (x, y) == colour ? 1 : 0;
+    return count;
+}
+
+/** Whether two trees of JSON hold the same numbers, to within `tolerance`, and the same texts,
+    but for the members named in `apart`. */
+::testing::AssertionResult sameFigures (const juce::var& a, const juce::var& b, double tolerance, const juce::StringArray& apart, const juce::String& path = {})
+{
+    if (auto* object = a.getDynamicObject())
+    {
+        for (const auto& member : object->getProperties())
+            if (! apart.contains (member.name.toString()))
+                if (auto result = sameFigures (member.value, b[member.name], tolerance, apart, path + "/" + member.name.toString()); ! result)
+                    return result;
+        return ::testing::AssertionSuccess();
+    }
+    if (auto* items = a.getArray())
+    {
+        if (b.getArray() == nullptr || b.getArray()->size() != items->size())
+            return ::testing::AssertionFailure() << path << ": arrays of different lengths";
+        for (int i = 0; i < items->size(); ++i)
+            if (auto result = sameFigures (items->getReference (i), b[i], tolerance, apart, path + "[" + juce::String (i) + "]"); ! result)
+                return result;
+        return ::testing::AssertionSuccess();
+    }
+    const auto same = a.isDouble() || a.isInt() ? (b.isDouble() || b.isInt()) && std::abs ((double) a - (double) b) <= tolerance : a == b;
+    if (! same)
+        return ::testing::AssertionFailure() << path << ": " << a.toString() << " against " << b.toString();
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult isOneLine (const juce::String& text)
@@ -229,6 +267,83 @@ TEST (RenderTool, DemoSongWithItsDryCopyAndSpectrum)
     }
 }
 
+TEST (RenderTool, DemoSongRendersAtTheRateAsked)
+{
+    Folder folder;
+    const auto run = ProgramRun::run (renderer, { "-o", "song.wav", "--sr", "44.1k" }, folder.path());
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.out.contains ("10.00 s at 44100 Hz")) << run.out;
+    const auto song = readAudio (folder.file ("song.wav"));
+    EXPECT_EQ (song.sampleRate, 44100.0);
+    EXPECT_EQ (song.audio.getNumSamples(), 441000);
+}
+
+TEST (RenderTool, MeasurementSheetOfTwoProcessorsIsTheSameOnEveryRun)
+{
+    // Without the speed, nothing measured depends on the machine or the moment: two runs write
+    // the same bytes. The built-in processor and its own bundle measure alike.
+    const juce::StringArray arguments { "--measure", "sheet.png", "--builtin", "--plugin", "--no-timing", "--sr", "22050" };
+    Folder first, second;
+    const auto run = ProgramRun::run (renderer, arguments, first.path());
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    ASSERT_EQ (ProgramRun::run (renderer, arguments, second.path()).exitCode, 0);
+    EXPECT_TRUE (run.err.isEmpty()) << run.err;
+    EXPECT_TRUE (run.out.contains ("not timed")) << run.out;
+    EXPECT_EQ (first.names(), juce::StringArray ({ "sheet.json", "sheet.png" }));
+
+    for (const auto* name : { "sheet.png", "sheet.json" })
+    {
+        juce::MemoryBlock a, b;
+        ASSERT_TRUE (first.file (name).loadFileAsData (a));
+        ASSERT_TRUE (second.file (name).loadFileAsData (b));
+        EXPECT_TRUE (a == b) << name << " differs between two runs";
+    }
+
+    const auto sheet = juce::JSON::parse (first.file ("sheet.json"));
+    EXPECT_EQ ((double) sheet["sampleRateHz"], 22050.0);
+    const auto* processors = sheet["processors"].getArray();
+    ASSERT_NE (processors, nullptr);
+    ASSERT_EQ (processors->size(), 2);
+    EXPECT_EQ ((*processors)[0]["label"].toString(), "built-in");
+    EXPECT_EQ ((*processors)[1]["label"].toString(), "Orvane Saturator.vst3");
+    for (const auto& processor : *processors)
+    {
+        EXPECT_TRUE (processor["realTimeFactor"].isVoid());
+        EXPECT_EQ ((int) processor["latency"]["foundSamples"], (int) processor["latency"]["reportedSamples"]);
+        EXPECT_EQ (processor["harmonics"][1]["thdDb"].getArray()->size(), 21);
+    }
+    EXPECT_TRUE (sameFigures ((*processors)[0], (*processors)[1], 0.01, { "label" }));
+
+    const auto image = juce::ImageFileFormat::loadFrom (first.file ("sheet.png"));
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), render::MeasurementSheet::width);
+    EXPECT_EQ (image.getHeight(), render::MeasurementSheet::height);
+    // The hosted processor's curves lie over the built-in one's, but its stems and legends stand apart.
+    EXPECT_GT (pixelsOf (image, render::SpectrumPlot::outputColour (0)), 1000);
+    EXPECT_GT (pixelsOf (image, render::SpectrumPlot::outputColour (1)), 1000);
+}
+
+TEST (RenderTool, MeasurementOfTheDefaultPrintsItsKeyFigures)
+{
+    Folder folder;
+    const auto run = ProgramRun::run (renderer, { "--measure", "default.png" }, folder.path());
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    // The figures, whatever the columns they are set in.
+    auto printed = run.out;
+    while (printed.contains ("  "))
+        printed = printed.replace ("  ", " ");
+    for (const auto* line : { "Settings all at their defaults\n",
+                              "Reported latency 68 samples (1.42 ms)\n",
+                              "Found latency 68 samples: they agree\n",
+                              "1 dB compression none up to +6 dBFS\n",
+                              "Wrote default.png\n default.json\n" })
+        EXPECT_TRUE (printed.contains (line)) << line << " is not in\n"
+                                              << run.out;
+    EXPECT_TRUE (printed.contains ("x real time")) << run.out;
+    EXPECT_GT ((double) juce::JSON::parse (folder.file ("default.json"))["processors"][0]["realTimeFactor"], 1.0);
+}
+
 TEST (RenderTool, ListsThePresetsAndTheParameters)
 {
     Folder folder;
@@ -258,6 +373,8 @@ TEST (RenderTool, BadInputGetsOneLineAndLeavesNoFileBehind)
     {
         juce::StringArray arguments;
         const char* expected;
+        /** A folder stands where the measurement's numbers would go. */
+        bool numbersInAFolder = false;
     } cases[] {
         { { "missing.wav", "-o", "out.wav" }, "no such file: " },
         { { "folder", "-o", "out.wav" }, "is a folder, not an audio file" },
@@ -280,6 +397,17 @@ TEST (RenderTool, BadInputGetsOneLineAndLeavesNoFileBehind)
         { { "in.wav", "-o", "out.wav", "--presett", "Hard Edge" }, "unknown option --presett; did you mean --preset" },
         { { "in.wav", "-o", "out.wav", "--plugin", "missing.vst3" }, "no VST3 bundle at " },
         { { "in.wav", "-o" }, "--output needs a value" },
+        { { "--measure", "sheet.wav" }, "must end in .png" },
+        { { "--measure", "nowhere/sheet.png" }, "does not exist" },
+        { { "--measure", "/proc/sheet.png" }, "cannot write /proc/sheet.png" },
+        { { "--measure", "sheet.png" }, "sheet.json is a folder", true },
+        { { "in.wav", "--measure", "sheet.png" }, "--measure makes its own signals" },
+        { { "--measure", "sheet.png", "--sr", "1000" }, "give a sample rate from 22050 to 384000 Hz" },
+        { { "--measure", "sheet.png", "--sr", "fast" }, "give a sample rate from 22050" },
+        { { "--measure", "sheet.png", "--set", "drive=loud" }, "cannot read \"loud\" as a value of drive" },
+        { { "--measure", "sheet.png", "--preset", "Drum Bus" }, "unknown preset \"Drum Bus\"" },
+        { { "-o", "out.wav", "--no-timing" }, "--no-timing goes with --measure" },
+        { { "in.wav", "-o", "out.wav", "--sr", "44100" }, "a recording renders at its own rate" },
     };
 
     for (const auto& c : cases)
@@ -291,6 +419,8 @@ TEST (RenderTool, BadInputGetsOneLineAndLeavesNoFileBehind)
         folder.file ("damaged.wav").replaceWithText ("RIFF, but not really");
         folder.file ("song.ogg").replaceWithText ("OggS and nothing else");
         folder.file ("in.wav").createSymbolicLink (folder.file ("link.wav"), true);
+        if (c.numbersInAFolder)
+            folder.file ("sheet.json").createDirectory();
         const auto before = folder.names();
 
         const auto run = ProgramRun::run (renderer, c.arguments, folder.path());

@@ -6,8 +6,9 @@ namespace velor::render
 {
 namespace
 {
-const juce::StringArray valuedOptions { "--output", "--dry", "--spectrum", "--preset", "--set", "--block" };
-const juce::StringArray flagOptions { "--help", "--list-presets", "--list-parameters", "--builtin", "--plugin", "--float" };
+const juce::StringArray valuedOptions { "--output", "--dry", "--spectrum", "--measure", "--preset", "--set", "--block", "--sr" };
+const juce::StringArray flagOptions { "--help", "--list-presets", "--list-parameters", "--builtin", "--plugin", "--float", "--no-timing" };
+constexpr double lowestRate = 22050.0, highestRate = 384000.0;
 
 juce::String longForm (const juce::String& option)
 {
@@ -19,6 +20,7 @@ juce::String longForm (const juce::String& option)
 juce::String CommandLine::usage()
 {
     return "Usage: fervo-render [INPUT] [-o OUTPUT.wav] [options]\n"
+           "       fervo-render --measure SHEET.png [options]\n"
            "\n"
            "Renders a WAV or AIFF recording, or with no INPUT a built-in ten-second demo song, through\n"
            "Orvane Saturator and prints its latency, peak and loudness figures and its speed.\n"
@@ -27,6 +29,11 @@ juce::String CommandLine::usage()
            "  --dry FILE.wav          write the unprocessed input as well (useful with the demo song)\n"
            "  --spectrum FILE.png     draw the input and output long-term spectra, and a bass note\n"
            "                          and a chord before and after, to show what is added\n"
+           "  --measure SHEET.png     measure the setting with synthetic signals instead: transfer\n"
+           "                          curve, harmonics, aliasing, frequency response, intermodulation,\n"
+           "                          latency and speed, drawn on one sheet, numbers in SHEET.json\n"
+           "  --sr RATE               sample rate of the measurement or the demo song (default 48000)\n"
+           "  --no-timing             measure without the speed, so that two runs write the same files\n"
            "  --preset NAME           start from a factory or user preset\n"
            "  --set ID=VALUE          then set one parameter, as typed into the plug-in (repeatable):\n"
            "                          drive=18  style=Clip  oversampling=8x  xover1=2.5k  bands=3\n"
@@ -89,6 +96,7 @@ juce::Result CommandLine::parse (const juce::StringArray& arguments,
             options.listParameters |= option == "--list-parameters";
             options.builtIn |= option == "--builtin";
             options.floatOutput |= option == "--float";
+            options.timed &= option != "--no-timing";
             continue;
         }
 
@@ -110,6 +118,8 @@ juce::Result CommandLine::parse (const juce::StringArray& arguments,
             options.dry = pathOf (value);
         else if (option == "--spectrum")
             options.spectrum = pathOf (value);
+        else if (option == "--measure")
+            options.measure = pathOf (value);
         else if (option == "--preset")
             options.preset = value;
         else if (option == "--set")
@@ -126,7 +136,24 @@ juce::Result CommandLine::parse (const juce::StringArray& arguments,
                 return juce::Result::fail ("--block " + value.quoted() + ": give a block size from 16 to 16384 samples");
             options.blockSize = size;
         }
+        else if (option == "--sr")
+        {
+            const auto text = value.trim();
+            const auto rate = text.getDoubleValue() * (text.endsWithIgnoreCase ("k") ? 1000.0 : 1.0);
+            if (! text.dropLastCharacters (text.endsWithIgnoreCase ("k") ? 1 : 0).containsOnly ("0123456789.") || rate < lowestRate
+                || rate > highestRate || rate != std::round (rate))
+                return juce::Result::fail ("--sr " + value.quoted() + ": give a sample rate from " + juce::String (lowestRate, 0) + " to "
+                                           + juce::String (highestRate, 0) + " Hz, such as 44100 or 96k");
+            options.sampleRate = rate;
+        }
     }
+
+    if (options.measure && (options.input || options.output || options.dry || options.spectrum))
+        return juce::Result::fail ("--measure makes its own signals: leave out the input, -o, --dry and --spectrum");
+    if (! options.timed && ! options.measure)
+        return juce::Result::fail ("--no-timing goes with --measure");
+    if (options.sampleRate && options.input)
+        return juce::Result::fail ("--sr is for --measure and the demo song; a recording renders at its own rate");
 
     if (options.plugins.empty())
         options.builtIn = true;

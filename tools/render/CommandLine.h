@@ -16,6 +16,8 @@ struct RenderOptions
     /** The recording to render; none renders the built-in demo song. */
     std::optional<juce::File> input;
     std::optional<juce::File> output, dry, spectrum;
+    /** The measurement sheet's picture; its JSON goes beside it. */
+    std::optional<juce::File> measure;
 
     juce::String preset;
     /** (id, value text) in the order given. */
@@ -27,6 +29,10 @@ struct RenderOptions
 
     int blockSize = 512;
     bool floatOutput = false;
+    /** The rate of the measurement or the demo song; a recording renders at its own. */
+    std::optional<double> sampleRate;
+    /** The measurement times the processor too; without, two runs write identical files. */
+    bool timed = true;
 };
 
 /** Reads the renderer's command line. */

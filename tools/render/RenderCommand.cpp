@@ -3,10 +3,15 @@
 #include "AudioFiles.h"
 #include "CommandLine.h"
 #include "DemoSong.h"
+#include "Failure.h"
 #include "IntegratedLoudness.h"
 #include "LongTermSpectrum.h"
+#include "MeasurementJson.h"
+#include "MeasurementSheet.h"
+#include "MeasurementSummary.h"
 #include "OfflineRenderer.h"
 #include "ParameterSettings.h"
+#include "ProcessorMeasurement.h"
 #include "ProgressBar.h"
 #include "SpectrumPlot.h"
 #include "ToneClip.h"
@@ -22,6 +27,8 @@ namespace
 constexpr double progressAfterSeconds = 5.0;
 /** The picture: the long-term spectra across the top, the two clips side by side below. */
 constexpr int spectrumWidth = 1400, summaryHeight = 620, clipHeight = 520;
+/** Where the summary's values start, after labels such as "Settings   ". */
+constexpr int summaryIndent = 11;
 
 /** The clips each processor also renders for the picture, and how much of their start (the
     onset and the settling of the processor's ramps) and end (the fade) the analysis leaves out. */
@@ -47,6 +54,13 @@ struct Target
     std::optional<juce::File> output;
 };
 
+/** A fresh instance of a target's processor and what it says of itself. */
+struct Instance
+{
+    std::unique_ptr<juce::AudioProcessor> processor;
+    juce::String name, version, description;
+};
+
 struct Outcome
 {
     juce::String label, description;
@@ -56,30 +70,20 @@ struct Outcome
     std::vector<juce::AudioBuffer<float>> clipOutputs;
 };
 
-class Failure
-{
-public:
-    Failure (juce::String text, int code = 1)
-        : message (std::move (text))
-        , exitCode (code)
-    {
-    }
-    juce::String message;
-    int exitCode;
-};
-
-void check (const juce::Result& result, int exitCode = 1)
-{
-    if (result.failed())
-        throw Failure (result.getErrorMessage(), exitCode);
-}
-
 bool sameFile (const juce::File& a, const juce::File& b)
 {
     if (a == b)
         return true;
     std::error_code error;
     return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
+}
+
+/** Whether a file can be made in `folder`, tried with a hidden file that is removed at once:
+    the only answer that holds for every user and file system. */
+bool canWriteIn (const juce::File& folder)
+{
+    const juce::TemporaryFile probe (folder.getChildFile (".fervo-render"), juce::TemporaryFile::useHiddenFile);
+    return juce::FileOutputStream (probe.getFile()).openedOk();
 }
 
 juce::String shown (const juce::File& file)
@@ -185,12 +189,14 @@ public:
                    + (options.listParameters ? settings.listParameters() : juce::String());
 
         if (options.preset.isNotEmpty())
-            check (settings.applyPreset (options.preset));
+            Failure::check (settings.applyPreset (options.preset));
         for (const auto& [id, text] : options.settings)
-            check (settings.set (id, text));
+            Failure::check (settings.set (id, text));
 
         const auto targets = planTargets (options);
         checkOutputs (options, targets);
+        if (options.measure)
+            return measure (options, targets);
         readInput (options);
 
         const auto totalSeconds = input.audio.getNumSamples() / input.sampleRate;
@@ -208,27 +214,27 @@ public:
         for (const auto& outcome : outcomes)
             if (outcome.output)
             {
-                check (files.add (*outcome.output, [&] (juce::OutputStream& stream)
-                                  { return AudioFiles::writeWav (stream, outcome.rendered.output, input.sampleRate, options.floatOutput); }));
+                Failure::check (files.add (*outcome.output, [&] (juce::OutputStream& stream)
+                                           { return AudioFiles::writeWav (stream, outcome.rendered.output, input.sampleRate, options.floatOutput); }));
                 written.add (shown (*outcome.output) + " (" + format + ")");
             }
 
         if (options.dry)
         {
-            check (files.add (*options.dry, [&] (juce::OutputStream& stream)
-                              { return AudioFiles::writeWav (stream, input.audio, input.sampleRate, options.floatOutput); }));
+            Failure::check (files.add (*options.dry, [&] (juce::OutputStream& stream)
+                                       { return AudioFiles::writeWav (stream, input.audio, input.sampleRate, options.floatOutput); }));
             written.add (shown (*options.dry) + " (" + format + ", unprocessed)");
         }
 
         if (options.spectrum)
         {
             const auto png = SpectrumPlot::toPng (drawPicture (options, outcomes));
-            check (files.add (*options.spectrum, [&png] (juce::OutputStream& stream)
-                              { return stream.write (png.getData(), png.getSize()); }));
+            Failure::check (files.add (*options.spectrum, [&png] (juce::OutputStream& stream)
+                                       { return stream.write (png.getData(), png.getSize()); }));
             written.add (shown (*options.spectrum));
         }
 
-        check (files.commit());
+        Failure::check (files.commit());
         return summary (options, outcomes, written);
     }
 
@@ -281,6 +287,11 @@ private:
             outputs.emplace_back (*options.dry, ".wav");
         if (options.spectrum)
             outputs.emplace_back (*options.spectrum, ".png");
+        if (options.measure)
+        {
+            outputs.emplace_back (*options.measure, ".png");
+            outputs.emplace_back (sheetNumbers (options), ".json");
+        }
 
         for (size_t i = 0; i < outputs.size(); ++i)
         {
@@ -295,6 +306,8 @@ private:
                 throw Failure ("the output " + path + " is a folder");
             if (! file.getParentDirectory().isDirectory())
                 throw Failure ("the folder of " + path + " does not exist");
+            if (! canWriteIn (file.getParentDirectory()))
+                throw Failure ("cannot write " + path + ": its folder takes no new files");
 
             for (size_t j = 0; j < i; ++j)
                 if (sameFile (file, outputs[j].first))
@@ -306,36 +319,39 @@ private:
     {
         if (options.input)
         {
-            check (AudioFiles::read (*options.input, input));
+            Failure::check (AudioFiles::read (*options.input, input));
             inputName = options.input->getFileName();
             inputDescription = shown (*options.input) + ", " + input.formatName;
         }
         else
         {
-            input.audio = DemoSong::render();
-            input.sampleRate = DemoSong::defaultSampleRate;
+            input.sampleRate = options.sampleRate.value_or (DemoSong::defaultSampleRate);
+            input.audio = DemoSong::render (input.sampleRate);
             inputName = "the demo song";
             inputDescription = "demo song, synthesised";
         }
     }
 
-    std::unique_ptr<juce::AudioProcessor> createProcessor (const Target& target, int blockSize, juce::String& description) const
+    /** A new instance of the target's processor with the settings applied. */
+    Instance createProcessor (const Target& target, double sampleRate, int blockSize) const
     {
+        Instance instance;
         if (! target.bundle)
         {
-            auto processor = product.createProcessor();
-            description = product.name + " " + product.version + ", this build's processor";
-            return processor;
+            instance = { product.createProcessor(), product.name, product.version, product.name + " " + product.version + ", this build's processor" };
         }
+        else
+        {
+            juce::String error;
+            auto plugin = hosting::HostedPlugin::load (*target.bundle, sampleRate, blockSize, error);
+            if (plugin == nullptr)
+                throw Failure ("cannot load " + target.bundle->getFullPathName() + ": " + error);
 
-        juce::String error;
-        auto plugin = hosting::HostedPlugin::load (*target.bundle, input.sampleRate, blockSize, error);
-        if (plugin == nullptr)
-            throw Failure ("cannot load " + target.bundle->getFullPathName() + ": " + error);
-
-        const auto& info = plugin->getPluginDescription();
-        description = info.name + " " + info.version + " by " + info.manufacturerName + ", VST3 " + shown (*target.bundle);
-        return plugin;
+            const auto info = plugin->getPluginDescription();
+            instance = { std::move (plugin), info.name, info.version, info.name + " " + info.version + " by " + info.manufacturerName + ", VST3 " + shown (*target.bundle) };
+        }
+        Failure::check (settings.applyTo (*instance.processor));
+        return instance;
     }
 
     Outcome render (const Target& target, const RenderOptions& options, ProgressBar& progress) const
@@ -344,14 +360,15 @@ private:
         outcome.label = target.label;
         outcome.output = target.output;
 
-        auto processor = createProcessor (target, options.blockSize, outcome.description);
-        check (settings.applyTo (*processor));
+        auto instance = createProcessor (target, input.sampleRate, options.blockSize);
+        auto& processor = instance.processor;
+        outcome.description = instance.description;
 
         OfflineRenderer renderer (input.sampleRate, options.blockSize);
         progress.setLabel ("Rendering " + target.label);
         renderer.onProgress = [&progress] (double fraction)
         { progress.update (fraction); };
-        check (renderer.render (*processor, input.audio, outcome.rendered));
+        Failure::check (renderer.render (*processor, input.audio, outcome.rendered));
 
         if (options.spectrum)
         {
@@ -359,11 +376,61 @@ private:
             for (const auto& clip : clips)
             {
                 OfflineRenderer::Rendered rendered;
-                check (clipRenderer.render (*processor, clipInput (clip), rendered));
+                Failure::check (clipRenderer.render (*processor, clipInput (clip), rendered));
                 outcome.clipOutputs.push_back (steadyPart (rendered.output, input.sampleRate));
             }
         }
         return outcome;
+    }
+
+    static juce::File sheetNumbers (const RenderOptions& options)
+    {
+        return options.measure->withFileExtension (".json");
+    }
+
+    /** Measures every target with synthetic signals and writes the sheet and its numbers. */
+    juce::String measure (const RenderOptions& options, const std::vector<Target>& targets) const
+    {
+        const auto rate = options.sampleRate.value_or (48000.0);
+        SheetContents sheet { subjectOf (options), settings.describeChanges(), rate, options.blockSize, ProcessorMeasurement::methods (rate, options.blockSize), {} };
+        juce::StringArray descriptions;
+
+        ProgressBar progress (err, true);
+        for (const auto& target : targets)
+        {
+            const auto identity = createProcessor (target, rate, options.blockSize);
+            descriptions.add (identity.description);
+            ProcessorMeasurement measurement ([this, &target, rate, &options]
+                                              { return createProcessor (target, rate, options.blockSize).processor; },
+                                              rate,
+                                              options.blockSize);
+            progress.setLabel ("Measuring " + target.label);
+            measurement.onProgress = [&progress] (double fraction)
+            { progress.update (fraction); };
+            sheet.processors.push_back ({ target.label, identity.name, identity.version, measurement.measureAll (options.timed) });
+        }
+        progress.finish();
+
+        const auto png = SpectrumPlot::toPng (MeasurementSheet::render (sheet));
+        const auto json = MeasurementJson::write (sheet);
+        PendingOutputs files;
+        Failure::check (files.add (*options.measure, [&png] (juce::OutputStream& stream)
+                                   { return stream.write (png.getData(), png.getSize()); }));
+        Failure::check (files.add (sheetNumbers (options), [&json] (juce::OutputStream& stream)
+                                   { return stream.writeText (json, false, false, "\n"); }));
+        Failure::check (files.commit());
+
+        const auto margin = juce::String::repeatedString (" ", summaryIndent);
+        juce::String text;
+        for (int i = 0; i < descriptions.size(); ++i)
+            text << (i == 0 ? "Measured   " : margin) << descriptions[i] << "\n";
+        text << settingLines (options);
+        text << "Signals    synthetic, " << juce::roundToInt (rate) << " Hz, " << options.blockSize
+             << "-sample blocks, a fresh instance for each measurement, latency taken out\n\n";
+        text << MeasurementSummary::describe (sheet) << "\n";
+        text << "Wrote      " << shown (*options.measure) << "\n"
+             << margin << shown (sheetNumbers (options)) << "\n";
+        return text;
     }
 
     juce::AudioBuffer<float> clipInput (const Clip& clip) const
@@ -435,18 +502,23 @@ private:
         return plot;
     }
 
+    /** The summary's lines on the preset and the settings. */
+    juce::String settingLines (const RenderOptions& options) const
+    {
+        const auto changes = settings.describeChanges();
+        return "Preset     " + (options.preset.isNotEmpty() ? options.preset : juce::String ("none")) + "\n"
+               + "Settings   " + (changes.isEmpty() ? juce::String ("all at their defaults") : wrapped (changes, summaryIndent, 100)) + "\n";
+    }
+
     juce::String summary (const RenderOptions& options, const std::vector<Outcome>& outcomes, const juce::StringArray& written) const
     {
-        constexpr int indent = 11;
-        const auto margin = juce::String::repeatedString (" ", indent);
+        const auto margin = juce::String::repeatedString (" ", summaryIndent);
         const auto seconds = input.audio.getNumSamples() / input.sampleRate;
-        const auto changes = settings.describeChanges();
 
         juce::String text;
         text << "Input      " << inputDescription << ": " << juce::String (seconds, 2) << " s at " << juce::String (input.sampleRate, 0)
              << " Hz, " << (input.audio.getNumChannels() == 1 ? "mono" : "stereo") << "\n";
-        text << "Preset     " << (options.preset.isNotEmpty() ? options.preset : juce::String ("none")) << "\n";
-        text << "Settings   " << (changes.isEmpty() ? juce::String ("all at their defaults") : wrapped (changes, indent, 100)) << "\n";
+        text << settingLines (options);
         text << "Block      " << options.blockSize << " samples\n";
         for (size_t i = 0; i < outcomes.size(); ++i)
             text << (i == 0 ? "Processor  " : margin) << outcomes[i].description << "\n";

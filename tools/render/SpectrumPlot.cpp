@@ -1,29 +1,11 @@
 #include "SpectrumPlot.h"
 
+#include "PlotStyle.h"
+
 #include <cmath>
 
 namespace velor::render
 {
-namespace
-{
-const juce::Colour background { 0xff15171c };
-const juce::Colour plotBackground { 0xff1c1f26 };
-const juce::Colour majorGrid { 0xff3a3f4b };
-const juce::Colour minorGrid { 0xff282c35 };
-const juce::Colour labelColour { 0xffaab1bf };
-const juce::Colour titleColour { 0xffe8ebf0 };
-
-juce::String frequencyLabel (double f)
-{
-    return f >= 1000.0 ? juce::String (f / 1000.0) + "k" : juce::String ((int) f);
-}
-
-juce::Font font (float height, bool bold = false)
-{
-    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, bold ? juce::Font::bold : juce::Font::plain);
-}
-} // namespace
-
 juce::Colour SpectrumPlot::inputColour()
 {
     return juce::Colour (0xff8ea4c8);
@@ -68,10 +50,10 @@ float SpectrumPlot::xFor (double frequency, juce::Rectangle<float> area) const
 
 void SpectrumPlot::drawGrid (juce::Graphics& g, juce::Rectangle<float> area, juce::Range<float> levels) const
 {
-    g.setColour (plotBackground);
+    g.setColour (PlotStyle::plotBackground);
     g.fillRect (area);
 
-    g.setFont (font (13.0f));
+    g.setFont (PlotStyle::font (13.0f));
     const auto low = frequencies.front();
     const auto high = frequencies.back();
 
@@ -85,13 +67,13 @@ void SpectrumPlot::drawGrid (juce::Graphics& g, juce::Rectangle<float> area, juc
 
             const auto x = xFor (f, area);
             const auto labelled = step == 1 || step == 2 || step == 5;
-            g.setColour (labelled ? majorGrid : minorGrid);
+            g.setColour (labelled ? PlotStyle::majorGrid : PlotStyle::minorGrid);
             g.drawVerticalLine ((int) std::round (x), area.getY(), area.getBottom());
 
             if (labelled)
             {
-                g.setColour (labelColour);
-                g.drawText (frequencyLabel (f), juce::Rectangle<float> (x - 30.0f, area.getBottom() + 6.0f, 60.0f, 16.0f), juce::Justification::centredTop);
+                g.setColour (PlotStyle::labelColour);
+                g.drawText (PlotStyle::frequencyLabel (f), juce::Rectangle<float> (x - 30.0f, area.getBottom() + 6.0f, 60.0f, 16.0f), juce::Justification::centredTop);
             }
         }
     }
@@ -99,15 +81,15 @@ void SpectrumPlot::drawGrid (juce::Graphics& g, juce::Rectangle<float> area, juc
     for (auto level = levels.getStart(); level <= levels.getEnd() + 0.01f; level += 10.0f)
     {
         const auto y = juce::jmap (level, levels.getStart(), levels.getEnd(), area.getBottom(), area.getY());
-        g.setColour (majorGrid);
+        g.setColour (PlotStyle::majorGrid);
         g.drawHorizontalLine ((int) std::round (y), area.getX(), area.getRight());
-        g.setColour (labelColour);
+        g.setColour (PlotStyle::labelColour);
         g.drawText (juce::String ((int) level) + " dB", juce::Rectangle<float> (area.getX() - 70.0f, y - 8.0f, 62.0f, 16.0f), juce::Justification::centredRight);
     }
 
-    g.setColour (labelColour);
+    g.setColour (PlotStyle::labelColour);
     g.drawText ("Frequency (Hz)", juce::Rectangle<float> (area.getX(), area.getBottom() + 26.0f, area.getWidth(), 18.0f), juce::Justification::centred);
-    g.setColour (majorGrid);
+    g.setColour (PlotStyle::majorGrid);
     g.drawRect (area, 1.0f);
 }
 
@@ -149,29 +131,10 @@ void SpectrumPlot::drawCurves (juce::Graphics& g, juce::Rectangle<float> area, j
 
 void SpectrumPlot::drawLegend (juce::Graphics& g, juce::Rectangle<float> area) const
 {
-    const auto legendFont = font (14.0f);
-    auto width = 0.0f;
+    std::vector<PlotStyle::LegendEntry> entries;
     for (const auto& curve : curves)
-        width = juce::jmax (width, legendFont.getStringWidthFloat (curve.label));
-
-    const auto rowHeight = 22.0f;
-    juce::Rectangle<float> box (area.getRight() - width - 64.0f, area.getY() + 12.0f, width + 52.0f, rowHeight * (float) curves.size() + 12.0f);
-    g.setColour (background.withAlpha (0.85f));
-    g.fillRoundedRectangle (box, 6.0f);
-    g.setColour (majorGrid);
-    g.drawRoundedRectangle (box, 6.0f, 1.0f);
-
-    g.setFont (legendFont);
-    auto row = box.reduced (10.0f, 6.0f);
-    for (const auto& curve : curves)
-    {
-        auto line = row.removeFromTop (rowHeight);
-        const auto swatch = line.removeFromLeft (24.0f);
-        g.setColour (curve.colour);
-        g.fillRect (swatch.withSizeKeepingCentre (22.0f, 3.0f));
-        g.setColour (titleColour);
-        g.drawText (curve.label, line.withTrimmedLeft (8.0f), juce::Justification::centredLeft);
-    }
+        entries.push_back ({ curve.label, curve.colour });
+    PlotStyle::drawLegend (g, area, entries);
 }
 
 juce::Image SpectrumPlot::render (int width, int height) const
@@ -184,15 +147,15 @@ juce::Image SpectrumPlot::render (int width, int height) const
 
 void SpectrumPlot::draw (juce::Graphics& g, juce::Rectangle<float> bounds) const
 {
-    g.setColour (background);
+    g.setColour (PlotStyle::background);
     g.fillRect (bounds);
 
     const auto x = bounds.getX(), y = bounds.getY();
-    g.setColour (titleColour);
-    g.setFont (font (20.0f, true));
+    g.setColour (PlotStyle::titleColour);
+    g.setFont (PlotStyle::font (20.0f, true));
     g.drawText (title, juce::Rectangle<float> (x + 20.0f, y + 12.0f, bounds.getWidth() - 40.0f, 26.0f), juce::Justification::centredLeft);
-    g.setColour (labelColour);
-    g.setFont (font (14.0f));
+    g.setColour (PlotStyle::labelColour);
+    g.setFont (PlotStyle::font (14.0f));
     g.drawText (subtitle, juce::Rectangle<float> (x + 20.0f, y + 38.0f, bounds.getWidth() - 40.0f, 18.0f), juce::Justification::centredLeft);
 
     const auto area = juce::Rectangle<float> (x + 80.0f, y + 70.0f, bounds.getWidth() - 104.0f, bounds.getHeight() - 130.0f);

@@ -299,7 +299,7 @@ TEST (Lv2Ui, TheEditorFollowsWhateverSizeTheHostGivesItKeepingItsAspectRatio)
         Lv2UiHost host (juce::File { VELOR_LV2_BUNDLE }, true);
         ASSERT_TRUE (host.isOpen());
         host.idleFor (300);
-        // The host's size hints then hold a size smaller than its window, as after the menu's 75 %.
+        // The UI's size hints then ask for less than the host's window, as after a smaller size from the menu.
         host.dragCorner ({ -60, -40 });
         ASSERT_EQ (host.windowSize(), Size (900, 600));
 

@@ -144,25 +144,24 @@ public:
         idleFor (20);
         send (MotionNotify, from, 0);
         idleFor (30);
+        // The press, the moves and the release arrive together, as from a quick hand. Spread out,
+        // the editor's resize-end check, which asks the X server whether a button is held, would
+        // hear of no button (the real pointer never pressed one) and end the drag.
         send (ButtonPress, from, 0);
-        idleFor (50);
         for (int step = 1; step <= 4; ++step)
-        {
             send (MotionNotify, from + (to - from) * step / 4, Button1Mask);
-            idleFor (30);
-        }
         send (ButtonRelease, to, Button1Mask);
-        settle();
+        settle (300);
     }
 
-    /** Idles until the UI has asked for no new size for a while: an instrumented build takes its
-        time over the events. */
-    void settle()
+    /** Idles until the UI has asked for no new size for `quietMilliseconds`: an instrumented
+        build takes its time over the events. */
+    void settle (juce::uint32 quietMilliseconds)
     {
         auto count = requests.size();
         auto quietSince = juce::Time::getMillisecondCounter();
         const auto end = quietSince + 5000;
-        while (juce::Time::getMillisecondCounter() < end && juce::Time::getMillisecondCounter() - quietSince < 300)
+        while (juce::Time::getMillisecondCounter() < end && juce::Time::getMillisecondCounter() - quietSince < quietMilliseconds)
         {
             idleFor (20);
             if (requests.size() != count)

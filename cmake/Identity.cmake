@@ -5,6 +5,11 @@ set(VELOR_LV2_URI "https://kestlewood.com/plugins/orvane-saturator")
 # Adds the plug-in (VST3, LV2 and Standalone wrappers over one static shared-code target) and an
 # interface target `${target}::shared` through which tests and tools link that same library.
 function(velor_add_product target)
+    # LV2 is a Linux format here; its manifest helper would have to run the Windows binary.
+    set(formats VST3 LV2 Standalone)
+    if(WIN32)
+        list(REMOVE_ITEM formats LV2)
+    endif()
     juce_add_plugin(${target}
         PRODUCT_NAME "Orvane Saturator"
         PLUGIN_NAME "Orvane Saturator"
@@ -15,7 +20,7 @@ function(velor_add_product target)
         VERSION ${PROJECT_VERSION}
         PLUGIN_MANUFACTURER_CODE Vlau
         PLUGIN_CODE Vrvo
-        FORMATS VST3 LV2 Standalone
+        FORMATS ${formats}
         IS_SYNTH FALSE
         NEEDS_MIDI_INPUT FALSE
         NEEDS_MIDI_OUTPUT FALSE

@@ -57,6 +57,11 @@ function(velor_add_product target)
 
     target_compile_definitions(${target}_VST3 PRIVATE kVstVersionString="VST 3.8.0")
 
+    # MinGW builds of JUCE 7 draw text through GDI; DirectWrite is for MSVC builds only.
+    if(MINGW)
+        target_compile_definitions(${target} PUBLIC JUCE_USE_DIRECTWRITE=0)
+    endif()
+
     # clang links a sanitiser's runtime into programs only: sanitised bundles take it from the
     # (equally sanitised) program that loads them, so their link must allow undefined symbols.
     if(VELOR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

@@ -40,7 +40,9 @@ juce::AudioBuffer<float> renderInProcess (const RenderSetting& setting)
     fervo::FervoProcessor reference, processor;
     render::ParameterSettings settings (reference);
     if (setting.preset.isNotEmpty())
+    {
         EXPECT_TRUE (settings.applyPreset (setting.preset).wasOk()) << setting.preset;
+    }
     for (const auto& assignment : setting.settings)
         EXPECT_TRUE (settings.set (assignment.upToFirstOccurrenceOf ("=", false, false), assignment.fromFirstOccurrenceOf ("=", false, false)).wasOk()) << assignment;
     EXPECT_TRUE (settings.applyTo (processor).wasOk());
@@ -94,7 +96,7 @@ std::optional<Difference> difference (const juce::AudioBuffer<float>& a, const j
     little differently, which leaves about 1e-6 near full scale, except where Crush's quantiser
     then rounds a sample the other way, by one of its steps. None may crash: GCC for 64-bit Windows
     aligns the stack to 16 bytes only, and AVX spills moved with aligned instructions would fault. */
-TEST (WindowsInstructionSets, EveryOneRendersAsTheLinuxBuild)
+TEST (InstructionSets, EveryOneRendersAsTheLinuxBuild)
 {
     constexpr float closeEnough = 2.0e-6f;        // -114 dBFS
     constexpr double roundedTheOtherWay = 1.0e-4; // of the samples, at most

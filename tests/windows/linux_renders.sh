@@ -4,11 +4,10 @@
 # OUT/builtin/NAME.wav: what the Windows build's renders are compared with.
 # Usage: linux_renders.sh LINUX_BUILD SETTINGS OUT
 set -euo pipefail
-build="$1"
+artefacts="$1/OrvaneSaturator_artefacts/Release"
+render="$artefacts/fervo-render"
 settings="$2"
 out="$3"
-artefacts="$build/OrvaneSaturator_artefacts/Release"
-render="$artefacts/fervo-render"
 [ -x "$render" ] || { echo "FAIL: no Linux fervo-render at $render (scripts/test --windows builds it)"; exit 1; }
 
 source "$(dirname "${BASH_SOURCE[0]}")/render_settings.sh"

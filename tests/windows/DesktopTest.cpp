@@ -2,6 +2,8 @@
 #include "support/EditorTestSupport.h"
 #include "support/MessagePump.h"
 
+#include "DemoSong.h"
+#include "framework/editor/window/VelorEditor.h"
 #include "pictures/ComponentRenderer.h"
 #include "product/editor/FervoEditor.h"
 #include "product/engine/FervoProcessor.h"
@@ -91,37 +93,63 @@ double displayFrame (juce::ComponentPeer& peer, double time)
     return time;
 }
 
-/** A bass note over quiet noise playing through the saturator for two seconds, 1/60 s of audio
-    for each display frame. */
+/** Two seconds of the demo song playing through the saturator, 1/60 s of audio for each display
+    frame. */
 double playWithFrames (fervo::FervoProcessor& processor, juce::ComponentPeer& peer, double time)
 {
-    constexpr double sampleRate = 48000.0;
     constexpr int samplesPerFrame = 800;
-    processor.prepareToPlay (sampleRate, samplesPerFrame);
+    const auto song = render::DemoSong::render();
+    processor.prepareToPlay (render::DemoSong::defaultSampleRate, samplesPerFrame);
     juce::AudioBuffer<float> block (2, samplesPerFrame);
     juce::MidiBuffer midi;
-    juce::Random random (19);
-    auto phase = 0.0;
     for (int frame = 0; frame < 120; ++frame)
     {
-        for (int i = 0; i < samplesPerFrame; ++i)
-        {
-            const auto sample = 0.35f * (float) std::sin (phase) + 0.02f * (random.nextFloat() * 2.0f - 1.0f);
-            phase += juce::MathConstants<double>::twoPi * 110.0 / sampleRate;
-            block.setSample (0, i, sample);
-            block.setSample (1, i, sample);
-        }
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, song, ch, frame * samplesPerFrame, samplesPerFrame);
         processor.processBlock (block, midi);
         time = displayFrame (peer, time);
     }
     return time;
 }
+
+/** The bundle's editor, opened as a host opens it, in a window of the host's at (40, 40); closed
+    again as a host closes it, once JUCE's embedding has run the callbacks it posted. */
+class HostedEditor
+{
+public:
+    explicit HostedEditor (juce::AudioPluginInstance& pluginToHost)
+        : plugin (pluginToHost)
+        , editor (pluginToHost.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpFor (1500);
+    }
+
+    ~HostedEditor()
+    {
+        pumpFor (200);
+        if (editor != nullptr)
+            plugin.editorBeingDeleted (editor.get());
+        editor.reset();
+        pumpFor (50);
+    }
+
+    juce::AudioProcessorEditor* get() const { return editor.get(); }
+
+private:
+    juce::AudioPluginInstance& plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
 } // namespace
 
 /** The saturator's window on the Windows desktop, in a native window: what the screen shows is
     what the editor paints, at 100 % and after the window was resized to 150 %. The screenshots stay
     in the build folder's window-test. */
-TEST (WindowsEditorWindow, TheScreenShowsWhatTheEditorPaints)
+TEST (EditorWindow, TheScreenShowsWhatTheEditorPaints)
 {
     fervo::FervoProcessor processor;
     const std::pair<const char*, float> settings[] { { "bands", 3.0f }, { "xover1", 180.0f }, { "xover2", 2500.0f }, { "drive", 14.0f }, { "style2", 1.0f }, { "drive2", 20.0f }, { "style3", 4.0f } };
@@ -161,27 +189,67 @@ TEST (WindowsEditorWindow, TheScreenShowsWhatTheEditorPaints)
 /** The bundle's editor, opened by a Windows host through the VST3 interface in a window of the
     host's, shows the saturator's window. Its animations run inside the plug-in, where no test can
     step them, so it is held to this build's own editor as it paints before any display frame. */
-TEST (WindowsEditorWindow, TheBundlesEditorOpensInAHostWindow)
+TEST (EditorWindow, TheBundlesEditorOpensInAHostWindow)
 {
     auto plugin = loadBundle();
     ASSERT_NE (plugin, nullptr);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    editor->setTopLeftPosition (40, 40);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    pumpFor (1500);
-    ASSERT_EQ (editor->getWidth(), 960);
+    const HostedEditor hosted (*plugin);
+    ASSERT_NE (hosted.get(), nullptr);
+    ASSERT_EQ (hosted.get()->getWidth(), 960);
 
-    const auto shown = screenshot (editor->getScreenBounds());
+    const auto shown = screenshot (hosted.get()->getScreenBounds());
     ASSERT_TRUE (render::writePng (shown, screenshotFolder().getChildFile ("editor-vst3.png")));
     fervo::FervoProcessor processor;
     fervo::FervoEditor own (processor);
     const auto painted = render::renderComponent (own, 1.0f).convertedToFormat (juce::Image::RGB);
     EXPECT_LT (differingShare (shown, painted), 0.001);
+}
 
-    plugin->editorBeingDeleted (editor.get());
-    editor.reset();
-    pumpFor (50);
+/** A host that unloads plug-ins would otherwise take graphics libraries out from under drivers that
+    still use them: the plug-in's first editor pins those already loaded, so that they stay when
+    their last user lets go; those not loaded yet are left alone. */
+TEST (GraphicsLibraries, TheFirstEditorPinsThoseAlreadyLoaded)
+{
+    const auto isLoaded = [] (const wchar_t* library)
+    { return GetModuleHandleW (library) != nullptr; };
+    const auto openAndCloseThePlugInsEditor = []
+    {
+        auto plugin = loadBundle();
+        ASSERT_NE (plugin, nullptr);
+        const HostedEditor hosted (*plugin);
+        ASSERT_NE (hosted.get(), nullptr);
+    };
+
+    ASSERT_FALSE (isLoaded (L"d3d11.dll"));
+    ASSERT_FALSE (isLoaded (L"dcomp.dll"));
+    auto* d2d1 = LoadLibraryW (L"d2d1.dll");
+    ASSERT_NE (d2d1, nullptr);
+
+    // Without a pin, letting go unloads a library: the proof that a pinned one stays.
+    auto* unpinned = LoadLibraryW (L"d3d9.dll");
+    ASSERT_NE (unpinned, nullptr);
+    FreeLibrary (unpinned);
+    ASSERT_FALSE (isLoaded (L"d3d9.dll"));
+
+    openAndCloseThePlugInsEditor();
+    FreeLibrary (d2d1);
+    EXPECT_TRUE (isLoaded (L"d2d1.dll"));
+    EXPECT_FALSE (isLoaded (L"d3d11.dll"));
+    EXPECT_FALSE (isLoaded (L"dcomp.dll"));
+
+    // Once per process: what a later editor finds loaded is not pinned.
+    auto* d3d11 = LoadLibraryW (L"d3d11.dll");
+    ASSERT_NE (d3d11, nullptr);
+    openAndCloseThePlugInsEditor();
+    FreeLibrary (d3d11);
+    EXPECT_FALSE (isLoaded (L"d3d11.dll"));
+}
+
+/** The skin the user chooses lives in the application-data folder, %APPDATA% on Windows. */
+TEST (SettingsFile, LiesInTheApplicationDataFolder)
+{
+    const auto appData = juce::File (juce::SystemStats::getEnvironmentVariable ("APPDATA", {}));
+    ASSERT_TRUE (appData.isDirectory());
+    EXPECT_EQ (settingsFile ("Kestlewood").getFile(), appData.getChildFile ("Kestlewood").getChildFile ("settings.xml"));
 }
 } // namespace velor::test

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # GCC for 64-bit Windows aligns the stack to 16 bytes only, so an aligned 32- or 64-byte move of a
 # spilled AVX or AVX-512 register can fault. The build has the assembler encode every aligned
-# vector move as an unaligned one; this finds any aligned move of a ymm or zmm register left in
-# the given Windows binaries.
+# vector move as an unaligned one, so any aligned move of a ymm or zmm register left in the given
+# Windows binaries is code built without that: this finds them.
 # Usage: no_aligned_wide_moves.sh OBJDUMP BINARY...
 set -uo pipefail
 objdump="$1"

@@ -31,4 +31,8 @@ if [ ! -f "$prefix/.velor-ready" ]; then
     ) 9>"$prefix.lock"
 fi
 
+# The prefix's system processes (services, devices, the desktop) start with the first program of a
+# Wine server and keep its standard output and error open while they live, so a caller reading
+# them would wait for the server's end: they are started here, with nothing to keep open.
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1
 exec "$wine" "$@"

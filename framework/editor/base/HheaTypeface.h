@@ -7,8 +7,9 @@ namespace velor
 /** A platform typeface for embedded font data, measured and drawn the way JUCE's FreeType typefaces
     do on Linux: the font's height is its hhea ascender minus descender, and glyphs are not hinted.
     Windows' GDI takes the OS/2 usWinAscent and usWinDescent for that height, which some fonts set
-    far larger (Sedgwick Ave's are 2.5 times its hhea height), and hints glyphs below 25 pixels;
-    so the same text drawn there came out smaller and differently shaped. Message thread only. */
+    far larger (Sedgwick Ave's are 2.5 times its hhea height), and JUCE hints the glyphs of a GDI
+    typeface below 25 pixels; so the same text came out smaller there and differently shaped.
+    Message thread only. */
 class HheaTypeface : public juce::Typeface
 {
 public:

@@ -1,7 +1,11 @@
 # A shared library the plug-in links travels inside each format's folder, beside the binary that
 # loads it, and the binary looks there first: the plug-in then runs on machines that do not have
-# the library installed.
+# the library installed. A static library is inside the binary already.
 function(velor_bundle_shared_library product library)
+    get_target_property(type ${library} TYPE)
+    if(NOT type STREQUAL "SHARED_LIBRARY")
+        return()
+    endif()
     foreach(format VST3 LV2 Standalone)
         set(target ${product}_${format})
         if(TARGET ${target})

@@ -5,6 +5,11 @@ set(VELOR_LV2_URI "https://kestlewood.com/plugins/orvane-saturator")
 # Adds the plug-in (VST3, LV2 and Standalone wrappers over one static shared-code target) and an
 # interface target `${target}::shared` through which tests and tools link that same library.
 function(velor_add_product target)
+    # LV2 is a Linux format here; its manifest helper would have to run the Windows binary.
+    set(formats VST3 LV2 Standalone)
+    if(WIN32)
+        list(REMOVE_ITEM formats LV2)
+    endif()
     juce_add_plugin(${target}
         PRODUCT_NAME "Orvane Saturator"
         PLUGIN_NAME "Orvane Saturator"
@@ -15,7 +20,7 @@ function(velor_add_product target)
         VERSION ${PROJECT_VERSION}
         PLUGIN_MANUFACTURER_CODE Vlau
         PLUGIN_CODE Vrvo
-        FORMATS VST3 LV2 Standalone
+        FORMATS ${formats}
         IS_SYNTH FALSE
         NEEDS_MIDI_INPUT FALSE
         NEEDS_MIDI_OUTPUT FALSE
@@ -51,6 +56,11 @@ function(velor_add_product target)
             JucePlugin_LV2URI="${VELOR_LV2_URI}")
 
     target_compile_definitions(${target}_VST3 PRIVATE kVstVersionString="VST 3.8.0")
+
+    # MinGW builds of JUCE 7 draw text through GDI; DirectWrite is for MSVC builds only.
+    if(MINGW)
+        target_compile_definitions(${target} PUBLIC JUCE_USE_DIRECTWRITE=0)
+    endif()
 
     # clang links a sanitiser's runtime into programs only: sanitised bundles take it from the
     # (equally sanitised) program that loads them, so their link must allow undefined symbols.

@@ -40,6 +40,9 @@ function(velor_patch_plugin_client product)
     # The wrappers include their module's headers both by relative path and through the module
     # folder, so the patched copy has to come first on their include path.
     foreach(format VST3 LV2 Standalone)
+        if(NOT TARGET ${product}_${format})
+            continue()
+        endif()
         set_target_properties(juce_audio_plugin_client_${format} PROPERTIES
             INTERFACE_SOURCES "${destination}/juce_audio_plugin_client_${format}.cpp")
         target_include_directories(${product}_${format} BEFORE PRIVATE "${CMAKE_BINARY_DIR}/juce-patched")

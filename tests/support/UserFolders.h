@@ -10,6 +10,24 @@ namespace velor::test
 /** The user folders of the test process, which the test main moves into a temporary directory. */
 struct UserFolders
 {
+    static juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
+
+    static juce::File documents() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory); }
+
+#if JUCE_WINDOWS
+    /** JUCE finds Windows' user folders through the shell, which reads them from the registry, so
+        one process cannot move them: on Windows the tests run only in a Wine prefix of their own
+        (tests/windows/wine-run.sh), whose user folders belong to the tests. Returns a fresh
+        temporary folder all the same, which the caller removes. */
+    static std::filesystem::path redirect()
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velor-tests-", {}, false);
+        return folder.createDirectory() ? std::filesystem::path (folder.getFullPathName().toWideCharPointer()) : std::filesystem::path();
+    }
+
+    /** True inside the Wine prefix that wine-run.sh made for the tests. */
+    static bool areRedirected() { return juce::SystemStats::getEnvironmentVariable ("VELOR_PRIVATE_WINE_PREFIX", {}).isNotEmpty(); }
+#else
     /** Points the home folder and the XDG folders at a fresh temporary directory, which it returns
         (empty on failure). Call it before anything can resolve them, so no test ever reads or
         writes the real user's presets or settings. */
@@ -28,10 +46,6 @@ struct UserFolders
         return folder;
     }
 
-    static juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
-
-    static juce::File documents() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory); }
-
     /** True when the documents and application-data folders both lie in a temporary home. */
     static bool areRedirected()
     {
@@ -41,6 +55,7 @@ struct UserFolders
                && documents().isAChildOf (folder)
                && juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).isAChildOf (folder);
     }
+#endif
 
     /** Empties the maker's documents folder, so every test starts without presets, favourites or
         a default preset. */

@@ -1,3 +1,4 @@
+#include "ParameterSettings.h"
 #include "hosting/HostedPlugin.h"
 
 #include <iostream>
@@ -16,6 +17,20 @@ juce::String describeBuses (juce::AudioProcessor& processor, bool isInput)
         if (auto* bus = processor.getBus (isInput, i))
             buses.add (bus->getName() + " (" + bus->getCurrentLayout().getDescription() + ")");
     return buses.isEmpty() ? juce::String ("none") : buses.joinIntoString (", ");
+}
+
+/** Sets each "ID=VALUE" parameter, the value read by the plug-in's own text parsing. */
+juce::Result applySettings (juce::AudioPluginInstance& plugin, const juce::StringArray& settings)
+{
+    for (const auto& setting : settings)
+    {
+        const auto id = setting.upToFirstOccurrenceOf ("=", false, false).trim();
+        auto* parameter = velor::render::ParameterSettings::findParameter (plugin, id);
+        if (! setting.contains ("=") || parameter == nullptr)
+            return juce::Result::fail ("--set " + setting.quoted() + ": give ID=VALUE with a parameter id of the plug-in");
+        parameter->setValueNotifyingHost (parameter->getValueForText (setting.fromFirstOccurrenceOf ("=", false, false).trim()));
+    }
+    return juce::Result::ok();
 }
 
 /** Runs a few blocks of a test tone through the plug-in and returns the output peak. */
@@ -45,7 +60,18 @@ int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const juce::File bundle (argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]) : juce::File (VELOR_DEFAULT_BUNDLE));
+    // velor-probe [BUNDLE] [--set ID=VALUE]...
+    juce::String bundlePath (VELOR_DEFAULT_BUNDLE);
+    juce::StringArray settings;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        if (arg == "--set" && i + 1 < argc)
+            settings.add (argv[++i]);
+        else
+            bundlePath = juce::File::getCurrentWorkingDirectory().getChildFile (arg).getFullPathName();
+    }
+    const juce::File bundle (bundlePath);
     if (! bundle.exists())
     {
         std::cerr << "No plug-in bundle at " << bundle.getFullPathName() << std::endl;
@@ -70,6 +96,11 @@ int main (int argc, char* argv[])
         return 1;
     }
 
+    if (const auto applied = applySettings (*plugin, settings); applied.failed())
+    {
+        std::cerr << applied.getErrorMessage() << std::endl;
+        return 1;
+    }
     velor::hosting::HostedPlugin::prepareWithLatency (*plugin, sampleRate, blockSize);
     const auto& description = plugin->getPluginDescription();
     print ("Plug-in     " + plugin->getName() + " " + description.version + " by " + description.manufacturerName

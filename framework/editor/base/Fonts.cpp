@@ -2,6 +2,10 @@
 
 #include "Theme.h"
 
+#if JUCE_WINDOWS
+    #include "HheaTypeface.h"
+#endif
+
 #include <VelorResources.h>
 
 #include <array>
@@ -110,6 +114,9 @@ public:
             {
                 const auto embedded = faces()[(size_t) family][(size_t) index];
                 slot.plain = juce::Typeface::createSystemTypefaceFor (embedded.data, (size_t) embedded.size);
+#if JUCE_WINDOWS
+                slot.plain = HheaTypeface::wrap (slot.plain, embedded.data, (size_t) embedded.size);
+#endif
             }
             if (tabular)
                 slot.tabular = new TabularTypeface (slot.plain);

@@ -2,6 +2,8 @@
 #include "product/engine/BandOversampler.h"
 #include "product/engine/FervoProcessor.h"
 
+#include "JuceOversampledTanh.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
@@ -64,25 +66,14 @@ void band (benchmark::State& state)
 /** The baseline: JUCE's own oversampling at its best quality around a plain tanh. */
 void juceOversampledTanh (benchmark::State& state)
 {
-    const auto quality = (int) state.range (0);
-    juce::dsp::Oversampling<float> oversampling (2, (size_t) quality, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
-    oversampling.initProcessing (blockSize);
-
+    velor::bench::JuceOversampledTanh baseline (juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, (int) state.range (0), blockSize);
     const auto input = music();
     juce::AudioBuffer<float> buffer (2, blockSize);
 
     for (auto _ : state)
     {
         buffer.makeCopyOf (input, true);
-        juce::dsp::AudioBlock<float> block (buffer);
-        auto up = oversampling.processSamplesUp (block);
-        for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
-        {
-            auto* data = up.getChannelPointer (ch);
-            for (size_t i = 0; i < up.getNumSamples(); ++i)
-                data[i] = std::tanh (data[i]);
-        }
-        oversampling.processSamplesDown (block);
+        baseline.process (buffer);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     reportPerHostSample (state);

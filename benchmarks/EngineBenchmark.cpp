@@ -2,6 +2,7 @@
 #include "product/engine/FervoProcessor.h"
 
 #include "BenchmarkSignals.h"
+#include "JuceOversampledTanh.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,8 +32,7 @@ void reportRealTime (benchmark::State& state)
     polyphase IIR half-bands at maximum quality around std::tanh, stereo. */
 void juceBaseline (benchmark::State& state)
 {
-    juce::dsp::Oversampling<float> oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    oversampling.initProcessing (blockSize);
+    velor::bench::JuceOversampledTanh baseline (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, 2, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
     int position = 0;
 
@@ -42,15 +42,7 @@ void juceBaseline (benchmark::State& state)
             buffer.copyFrom (ch, 0, input(), ch, position, blockSize);
         position = (position + blockSize) % input().getNumSamples();
 
-        juce::dsp::AudioBlock<float> block (buffer);
-        auto up = oversampling.processSamplesUp (block);
-        for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
-        {
-            auto* data = up.getChannelPointer (ch);
-            for (size_t i = 0; i < up.getNumSamples(); ++i)
-                data[i] = std::tanh (data[i]);
-        }
-        oversampling.processSamplesDown (block);
+        baseline.process (buffer);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     reportRealTime (state);

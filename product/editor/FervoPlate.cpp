@@ -1,6 +1,7 @@
 #include "FervoPlate.h"
 
 #include "framework/editor/base/HelpText.h"
+#include "framework/editor/base/Painting.h"
 #include "framework/quarn/base/Painters.h"
 
 namespace fervo
@@ -14,15 +15,6 @@ juce::Path soloIcon()
     p.cubicTo (14.5f, 5.0f, 8.0f, 5.0f, 8.0f, 9.0f);
     p.cubicTo (8.0f, 12.5f, 16.0f, 11.5f, 16.0f, 15.2f);
     p.cubicTo (16.0f, 19.2f, 9.0f, 19.2f, 7.8f, 16.5f);
-    return p;
-}
-
-juce::Path bypassIcon()
-{
-    juce::Path p;
-    p.addCentredArc (12.0f, 13.0f, 7.5f, 7.5f, 0.0f, 0.6981317f, 5.5850536f, true);
-    p.startNewSubPath (12.0f, 3.5f);
-    p.lineTo (12.0f, 11.5f);
     return p;
 }
 
@@ -72,7 +64,7 @@ FervoPlate::BandControls::BandControls (FervoProcessor& processor, int band)
     , tone (bandParameter (processor.getBandParameters (band).tone), &processor.undoManager, "Tone", velor::Knob::Style::fromCentre)
     , mix (bandParameter (processor.getBandParameters (band).mix), &processor.undoManager, "Mix", velor::Knob::Style::fromMinimum)
     , solo (soloIcon(), "Solo")
-    , bypass (bypassIcon(), "Band bypass")
+    , bypass (velor::powerIcon(), "Band bypass")
     , styleAttachment (style, bandParameter (processor.getBandParameters (band).style), &processor.undoManager, styleHelps)
     , soloParameter (processor.getBandParameters (band).solo)
     , bypassParameter (processor.getBandParameters (band).bandBypass)

@@ -1,34 +1,24 @@
 #include "TransferCard.h"
 
-#include "product/engine/BandChannel.h"
-#include "product/engine/BandLoudness.h"
+#include "product/engine/BandSettings.h"
 
 namespace fervo
 {
 std::array<float, TransferCard::numPoints> TransferCard::curve (const Inputs& inputs) noexcept
 {
-    const auto style = (SaturationStyle) inputs.style;
-    const auto drive = inputs.driveDb;
-    const auto bias = inputs.biasPercent / 100.0f * 0.5f;
+    const auto band = bandSettings ({ .style = inputs.style, .driveDb = inputs.driveDb, .biasPercent = inputs.biasPercent, .emphasisPercent = inputs.emphasisPercent });
+    // The emphasis gain of a band at four times the host rate (the default Quality).
+    const auto makeup = inputs.autoGain ? loudnessSetting (band.style, band, 4.0 * std::max (inputs.sampleRate, 44100.0)).staticFactor : 1.0f;
 
-    auto makeup = 1.0f;
-    if (inputs.autoGain)
-    {
-        const auto emphasisDb = inputs.emphasisPercent / 100.0f * 12.0f;
-        // The engine measures its emphasis at 1 kHz on a band running at four times the host rate.
-        const auto emphasisGain = emphasisDb == 0.0f ? 1.0f : emphasisGainAt (emphasisDb, 1000.0, 4.0 * std::max (inputs.sampleRate, 44100.0));
-        makeup = staticLoudnessFactor (style, drive, bias, emphasisGain);
-    }
-
-    const auto gain = std::pow (10.0f, styleDriveDb (style, drive) / 20.0f);
-    const auto offset = styleOffset (style) + bias;
-    const auto rest = shapeStatic (style, offset, drive);
+    const auto gain = std::pow (10.0f, styleDriveDb (band.style, band.driveDb) / 20.0f);
+    const auto offset = styleOffset (band.style) + band.bias;
+    const auto rest = shapeStatic (band.style, offset, band.driveDb);
 
     std::array<float, numPoints> values {};
     for (int i = 0; i < numPoints; ++i)
     {
         const auto u = (2.0f * (float) i / (float) (numPoints - 1) - 1.0f) * gain + offset;
-        values[(size_t) i] = std::clamp ((shapeStatic (style, u, drive) - rest) * makeup, -limit, limit);
+        values[(size_t) i] = std::clamp ((shapeStatic (band.style, u, band.driveDb) - rest) * makeup, -limit, limit);
     }
     return values;
 }

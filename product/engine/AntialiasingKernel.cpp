@@ -176,17 +176,6 @@ void firstOrderStyle (float* x, double* f, float* y, int n, bool linearCorrectio
 }
 
 template <SaturationStyle style>
-double dividedDifferenceFallback (double a, double b, double secondAntiderivativeAtA, double secondAntiderivativeAtB)
-{
-    const auto difference = a - b;
-    if (std::abs (difference) >= 0.001 * std::max (std::abs (a), 1.0))
-        return (secondAntiderivativeAtA - secondAntiderivativeAtB) / difference;
-
-    const auto m = 0.5 * (a + b);
-    return curves::antiderivative1 (style, m) + curves::slope (style, m) * difference * difference / 24.0;
-}
-
-template <SaturationStyle style>
 void secondOrderStyle (float* x, double* f2, double* d1, float* y, int n)
 {
     const D d;
@@ -213,7 +202,7 @@ void secondOrderStyle (float* x, double* f2, double* d1, float* y, int n)
         for (int lane = 0; lane < count; ++lane)
         {
             const auto j = i + lane;
-            d1[j + 1] = allApart ? out[lane] : dividedDifferenceFallback<style> (x[j + 2], x[j + 1], f2[j + 2], f2[j + 1]);
+            d1[j + 1] = allApart ? out[lane] : curves::dividedDifference<style> (x[j + 2], x[j + 1], f2[j + 2], f2[j + 1]);
         }
     }
 
@@ -238,7 +227,7 @@ void secondOrderStyle (float* x, double* f2, double* d1, float* y, int n)
                     if (std::abs (delta) < 0.001 * std::max (std::abs (m), 1.0))
                         out[lane] = curves::f (style, (xj + x1j + x2j) / 3.0);
                     else
-                        out[lane] = 2.0 * (curves::antiderivative1 (style, m) - dividedDifferenceFallback<style> (m, x1j, curves::antiderivative2 (style, m), f2[j + 1])) / delta;
+                        out[lane] = 2.0 * (curves::antiderivative1 (style, m) - curves::dividedDifference<style> (m, x1j, curves::antiderivative2 (style, m), f2[j + 1])) / delta;
                 }
             }
             result = hn::Load (d, out);
@@ -249,41 +238,18 @@ void secondOrderStyle (float* x, double* f2, double* d1, float* y, int n)
 
 void firstOrder (int style, float* x, double* f, float* y, int n, bool linearCorrection)
 {
-    switch ((SaturationStyle) style)
-    {
-        case SaturationStyle::tube:
-            return firstOrderStyle<SaturationStyle::tube> (x, f, y, n, linearCorrection);
-        case SaturationStyle::tape:
-            return firstOrderStyle<SaturationStyle::tape> (x, f, y, n, linearCorrection);
-        case SaturationStyle::warm:
-            return firstOrderStyle<SaturationStyle::warm> (x, f, y, n, linearCorrection);
-        case SaturationStyle::clip:
-            return firstOrderStyle<SaturationStyle::clip> (x, f, y, n, linearCorrection);
-        case SaturationStyle::fold:
-            return firstOrderStyle<SaturationStyle::fold> (x, f, y, n, linearCorrection);
-        case SaturationStyle::rectify:
-            return firstOrderStyle<SaturationStyle::rectify> (x, f, y, n, linearCorrection);
-        case SaturationStyle::crush:
-            break;
-    }
+    withStyle ((SaturationStyle) style, [&]<SaturationStyle S>
+               {
+                   if constexpr (S != SaturationStyle::crush)
+                       firstOrderStyle<S> (x, f, y, n, linearCorrection); });
 }
 
 void secondOrder (int style, float* x, double* f2, double* d1, float* y, int n)
 {
-    switch ((SaturationStyle) style)
-    {
-        case SaturationStyle::warm:
-            return secondOrderStyle<SaturationStyle::warm> (x, f2, d1, y, n);
-        case SaturationStyle::clip:
-            return secondOrderStyle<SaturationStyle::clip> (x, f2, d1, y, n);
-        case SaturationStyle::rectify:
-            return secondOrderStyle<SaturationStyle::rectify> (x, f2, d1, y, n);
-        case SaturationStyle::tube:
-        case SaturationStyle::tape:
-        case SaturationStyle::fold:
-        case SaturationStyle::crush:
-            break;
-    }
+    withStyle ((SaturationStyle) style, [&]<SaturationStyle S>
+               {
+                   if constexpr (S == SaturationStyle::warm || S == SaturationStyle::clip || S == SaturationStyle::rectify)
+                       secondOrderStyle<S> (x, f2, d1, y, n); });
 }
 } // namespace fervo::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();

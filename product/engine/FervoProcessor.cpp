@@ -1,7 +1,7 @@
 #include "FervoProcessor.h"
 
 #include "FervoFactoryPresets.h"
-#include "framework/editor/base/Theme.h"
+#include "framework/processor/ForcedSkin.h"
 
 namespace fervo
 {

@@ -20,6 +20,38 @@ enum class SaturationStyle
 
 constexpr int numSaturationStyles = 7;
 
+/** Calls f.template operator()<S>() with the style as a compile-time constant, for example
+    withStyle (style, [&]<SaturationStyle S> { process<S>(); }): the one place that turns a style
+    into the template written for it. A value outside the seven styles calls nothing.
+
+    Adding a style: append it to the enum and here (saved settings keep the choice index) and
+    raise numSaturationStyles; give it its curve and first antiderivative in `curves` (for
+    second-order anti-aliasing also its second antiderivative and slope) and the same in Highway
+    vectors in AntialiasingKernel.cpp; size StyleShaper's per-style states, which are indexed by
+    the style's value; give it an offset and a drive in SaturationStyle.cpp, compensation weights
+    in CompensationFilter::weightsFor, a name in styleNames() and a help line on the plate. */
+template <typename Function>
+void withStyle (SaturationStyle style, Function&& f)
+{
+    switch (style)
+    {
+        case SaturationStyle::tube:
+            return f.template operator()<SaturationStyle::tube>();
+        case SaturationStyle::tape:
+            return f.template operator()<SaturationStyle::tape>();
+        case SaturationStyle::warm:
+            return f.template operator()<SaturationStyle::warm>();
+        case SaturationStyle::clip:
+            return f.template operator()<SaturationStyle::clip>();
+        case SaturationStyle::fold:
+            return f.template operator()<SaturationStyle::fold>();
+        case SaturationStyle::rectify:
+            return f.template operator()<SaturationStyle::rectify>();
+        case SaturationStyle::crush:
+            return f.template operator()<SaturationStyle::crush>();
+    }
+}
+
 /** The style's own bias, added to the band's Bias. Any thread. */
 float styleOffset (SaturationStyle style) noexcept;
 
@@ -173,6 +205,19 @@ inline double slope (SaturationStyle style, double x) noexcept
             break;
     }
     return 1.0;
+}
+
+/** The first divided difference of F2 between a and b (their F2 values given), which second-order
+    anti-aliasing builds on; for nearly equal inputs F1 at their midpoint and its curvature term. */
+template <SaturationStyle style>
+double dividedDifference (double a, double b, double secondAntiderivativeAtA, double secondAntiderivativeAtB) noexcept
+{
+    const auto difference = a - b;
+    if (std::abs (difference) >= 0.001 * std::max (std::abs (a), 1.0))
+        return (secondAntiderivativeAtA - secondAntiderivativeAtB) / difference;
+
+    const auto m = 0.5 * (a + b);
+    return antiderivative1 (style, m) + slope (style, m) * difference * difference / 24.0;
 }
 } // namespace curves
 } // namespace fervo

@@ -140,23 +140,13 @@ void StyleShaper::shapeRun (SaturationStyle style, int channel, const float* x, 
 
 float StyleShaper::shapeReference (SaturationStyle style, int channel, float x, float biasTotal) noexcept
 {
-    switch (style)
-    {
-        case SaturationStyle::tube:
-            return shapeScalar<SaturationStyle::tube> (channel, x);
-        case SaturationStyle::tape:
-            return shapeScalar<SaturationStyle::tape> (channel, x);
-        case SaturationStyle::warm:
-            return shapeScalar<SaturationStyle::warm> (channel, x);
-        case SaturationStyle::clip:
-            return shapeScalar<SaturationStyle::clip> (channel, x);
-        case SaturationStyle::fold:
-            return shapeScalar<SaturationStyle::fold> (channel, x);
-        case SaturationStyle::rectify:
-            return shapeScalar<SaturationStyle::rectify> (channel, x);
-        case SaturationStyle::crush:
-            return crush (channel, x, biasTotal);
-    }
-    return x;
+    auto y = x;
+    withStyle (style, [&]<SaturationStyle S>
+               {
+                   if constexpr (S == SaturationStyle::crush)
+                       y = crush (channel, x, biasTotal);
+                   else
+                       y = shapeScalar<S> (channel, x); });
+    return y;
 }
 } // namespace fervo

@@ -81,9 +81,6 @@ private:
     float firstOrder (FirstOrderState& state, float x) const noexcept;
 
     template <SaturationStyle style>
-    static double dividedDifference (double a, double b, double secondAntiderivativeAtA, double secondAntiderivativeAtB) noexcept;
-
-    template <SaturationStyle style>
     static float secondOrder (SecondOrderState& state, float x) noexcept;
 
     float crush (int channel, float x, float biasTotal) noexcept;
@@ -160,22 +157,11 @@ inline float StyleShaper::firstOrder (FirstOrderState& state, float x) const noe
 }
 
 template <SaturationStyle style>
-inline double StyleShaper::dividedDifference (double a, double b, double secondAntiderivativeAtA, double secondAntiderivativeAtB) noexcept
-{
-    const auto difference = a - b;
-    if (std::abs (difference) >= 0.001 * std::max (std::abs (a), 1.0))
-        return (secondAntiderivativeAtA - secondAntiderivativeAtB) / difference;
-
-    const auto m = 0.5 * (a + b);
-    return curves::antiderivative1 (style, m) + curves::slope (style, m) * difference * difference / 24.0;
-}
-
-template <SaturationStyle style>
 inline float StyleShaper::secondOrder (SecondOrderState& state, float input) noexcept
 {
     const auto x = (double) input;
     const auto secondAntiderivative = curves::antiderivative2 (style, x);
-    const auto d = dividedDifference<style> (x, state.x1, secondAntiderivative, state.secondAntiderivativeAtX1);
+    const auto d = curves::dividedDifference<style> (x, state.x1, secondAntiderivative, state.secondAntiderivativeAtX1);
 
     double y;
     if (std::abs (x - state.x2) >= 0.001 * std::max (std::abs (x), 1.0))
@@ -189,7 +175,7 @@ inline float StyleShaper::secondOrder (SecondOrderState& state, float input) noe
         if (std::abs (delta) < 0.001 * std::max (std::abs (m), 1.0))
             y = curves::f (style, (x + state.x1 + state.x2) / 3.0);
         else
-            y = 2.0 * (curves::antiderivative1 (style, m) - dividedDifference<style> (m, state.x1, curves::antiderivative2 (style, m), state.secondAntiderivativeAtX1)) / delta;
+            y = 2.0 * (curves::antiderivative1 (style, m) - curves::dividedDifference<style> (m, state.x1, curves::antiderivative2 (style, m), state.secondAntiderivativeAtX1)) / delta;
     }
 
     state.x2 = state.x1;

@@ -95,31 +95,27 @@ public:
     Knob knob;
 };
 
-/** A component painting a kit panel from its cache. */
-struct CountingPanel : juce::Component
+/** A component of type C that counts its paints. */
+template <typename C>
+struct PaintCounting : C
 {
+    using C::C;
+
     void paint (juce::Graphics& g) override
     {
         ++paints;
-        quarn::drawPanel (cache, g, *this, getLocalBounds().reduced (34), quarn::Finish::Black, 11);
+        C::paint (g);
     }
 
-    quarn::PanelCache cache;
     int paints = 0;
 };
 
-/** A knob that counts its paints. */
-struct CountingKnob : Knob
+/** A component painting a kit panel from its cache. */
+struct CachedPanel : juce::Component
 {
-    using Knob::Knob;
+    void paint (juce::Graphics& g) override { quarn::drawPanel (cache, g, *this, getLocalBounds().reduced (34), quarn::Finish::Black, 11); }
 
-    void paint (juce::Graphics& g) override
-    {
-        ++paints;
-        Knob::paint (g);
-    }
-
-    int paints = 0;
+    quarn::PanelCache cache;
 };
 
 /** The framework editor with a metal panel holding a knob, each counting its paints. */
@@ -141,8 +137,8 @@ public:
         knob.setBounds (154, 64, 92, 112);
     }
 
-    CountingPanel panel;
-    CountingKnob knob;
+    PaintCounting<CachedPanel> panel;
+    PaintCounting<Knob> knob;
 };
 
 /** The first component below `root` (depth first) that carries this title. */

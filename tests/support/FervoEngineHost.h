@@ -2,6 +2,7 @@
 
 #include "product/engine/FervoProcessor.h"
 #include "support/BlockHost.h"
+#include "support/ParameterEdits.h"
 #include "support/ProcessorHost.h"
 
 namespace fervo::test
@@ -36,13 +37,7 @@ public:
     }
 
     /** Moves a parameter to `value` in its own units: one complete gesture. */
-    void set (const juce::String& id, float value)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        parameter->endChangeGesture();
-    }
+    void set (const juce::String& id, float value) { velor::test::editParameter (processor.parameters, id, value); }
 
     FervoProcessor processor;
     FervoEngine engine { processor.getEngineParameters() };

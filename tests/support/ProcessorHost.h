@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/BlockHost.h"
+#include "support/ParameterEdits.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -38,20 +39,10 @@ public:
     }
 
     /** Moves a parameter to `value` in its own units: one complete gesture. */
-    void set (const juce::String& id, float value)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        parameter->endChangeGesture();
-    }
+    void set (const juce::String& id, float value) { editParameter (processor.parameters, id, value); }
 
     /** A parameter's current value in its own units. */
-    float valueOf (const juce::String& id) const
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        return parameter->convertFrom0to1 (parameter->getValue());
-    }
+    float valueOf (const juce::String& id) const { return parameterValue (processor.parameters, id); }
 
     Processor processor;
 };

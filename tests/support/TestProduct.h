@@ -2,6 +2,7 @@
 
 #include "framework/processor/Params.h"
 #include "framework/processor/VelorProcessor.h"
+#include "support/ParameterEdits.h"
 
 #include <atomic>
 #include <functional>
@@ -36,13 +37,7 @@ public:
     bool preparedBeforeReset = false;
 
     /** Moves a parameter to `value` in its own units as a control would: one complete gesture. */
-    void edit (const juce::String& id, float value)
-    {
-        auto* parameter = parameters.getParameter (id);
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        parameter->endChangeGesture();
-    }
+    void edit (const juce::String& id, float value) { editParameter (parameters, id, value); }
 
     /** A parameter's current value in its own units. */
     float valueOf (const juce::String& id) const

@@ -32,6 +32,15 @@ void drawIcon (juce::Graphics& g, const juce::Path& icon, juce::Rectangle<float>
     g.strokePath (icon, juce::PathStrokeType (strokeWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded), transform);
 }
 
+juce::Path powerIcon()
+{
+    juce::Path icon;
+    icon.addCentredArc (12.0f, 13.0f, 7.5f, 7.5f, 0.0f, 0.6981317f, 5.5850536f, true);
+    icon.startNewSubPath (12.0f, 3.5f);
+    icon.lineTo (12.0f, 11.5f);
+    return icon;
+}
+
 void drawFittedText (juce::Graphics& g,
                      const juce::String& text,
                      juce::Rectangle<float> area,

@@ -10,6 +10,9 @@ namespace velor
 /** Strokes an icon designed in a 24 x 24 box, scaled to fit `area` and centred in it. */
 void drawIcon (juce::Graphics& g, const juce::Path& icon, juce::Rectangle<float> area, juce::Colour colour, float strokeWidth);
 
+/** The power symbol in a 24 x 24 box, the icon of every bypass. */
+juce::Path powerIcon();
+
 /** Up to maxLines lines of text in the current font, squeezed down to minimumHorizontalScale. */
 void drawFittedText (juce::Graphics& g,
                      const juce::String& text,

@@ -2,8 +2,6 @@
 
 namespace velor
 {
-ForcedSkin forcedSkin;
-
 namespace
 {
 Theme studioDefaults()

@@ -1,27 +1,11 @@
 #pragma once
 
+#include "framework/processor/ForcedSkin.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace velor
 {
-/** The window's colour scheme. `black` is never stored or offered; a product imposes it. */
-enum class Skin
-{
-    instrument = 0,
-    studio = 1,
-    black = 2
-};
-
-/** A skin a product imposes on every window of the process; when set it wins over the user's
-    choice. Written once by the product's processor constructor. */
-struct ForcedSkin
-{
-    bool set = false;
-    Skin skin = Skin::instrument;
-};
-
-extern ForcedSkin forcedSkin;
-
 /** A product's four accent colours. */
 struct Accent
 {

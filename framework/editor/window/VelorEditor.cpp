@@ -1,6 +1,7 @@
 #include "VelorEditor.h"
 
 #include "framework/editor/base/HelpText.h"
+#include "framework/editor/base/Painting.h"
 
 #include <map>
 #include <memory>
@@ -32,15 +33,6 @@ class NoDefaultFocusTraverser : public juce::KeyboardFocusTraverser
 public:
     juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
 };
-
-juce::Path powerIcon()
-{
-    juce::Path icon;
-    icon.addCentredArc (12.0f, 13.0f, 7.5f, 7.5f, 0.0f, 0.6981317f, 5.5850534f, true);
-    icon.startNewSubPath (12.0f, 3.5f);
-    icon.lineTo (12.0f, 11.5f);
-    return icon;
-}
 
 #if JUCE_WINDOWS
 /** Pins the graphics system libraries that are already loaded, once per process, so that they

@@ -148,42 +148,39 @@ TEST (VelorProcessor, TheDryPathIsDelayedByTheLatencyTheEngineReports)
     delayedBy (300, host.run (4096, ramp), first);
 }
 
-TEST (VelorProcessor, LatencyBeyondTheDryDelayIsStillReported)
+TEST (VelorProcessor, ALatencyReportedWhileProcessingReachesTheHostAsTheEngineTellsIt)
 {
-    TestProduct product;
-    product.prepareToPlay (48000.0, 512);
-    product.engineLatency = 70000;
-    product.reportLatency (70000);
-    EXPECT_EQ (product.getLatencySamples(), 70000);
-}
+    /** One report: what the engine answers when asked, and the latency it reports. */
+    struct Report
+    {
+        int engineAnswer, reported;
+    };
+    const struct
+    {
+        const char* what;
+        bool bypassed;
+        std::vector<Report> reports;
+        int expected;
+    } cases[] {
+        { "beyond the dry delay", false, { { 70000, 70000 } }, 70000 },
+        { "a negative latency counts as zero", false, { { 0, 500 }, { -1, -300 } }, 0 },
+        { "the engine's own answer wins over a disagreeing report", false, { { 100, 2000 } }, 0 },
+        { "while bypassed", true, { { 2000, 2000 } }, 2000 },
+    };
 
-TEST (VelorProcessor, NegativeLatencyCountsAsZero)
-{
-    TestProduct product;
-    product.prepareToPlay (48000.0, 512);
-    product.reportLatency (500);
-    product.engineLatency = -1;
-    product.reportLatency (-300);
-    EXPECT_EQ (product.getLatencySamples(), 0);
-}
-
-TEST (VelorProcessor, TheEnginesOwnAnswerWinsOverADisagreeingReport)
-{
-    TestProduct product;
-    product.prepareToPlay (48000.0, 512);
-    product.engineLatency = 100;
-    product.reportLatency (2000);
-    EXPECT_EQ (product.getLatencySamples(), 0);
-}
-
-TEST (VelorProcessor, ALatencyReportedWhileBypassedReachesTheHost)
-{
-    TestProduct bypassed;
-    setBypass (bypassed, true);
-    bypassed.prepareToPlay (48000.0, 512);
-    bypassed.engineLatency = 2000;
-    bypassed.reportLatency (2000);
-    EXPECT_EQ (bypassed.getLatencySamples(), 2000);
+    for (const auto& c : cases)
+    {
+        TestProduct product;
+        if (c.bypassed)
+            setBypass (product, true);
+        product.prepareToPlay (48000.0, 512);
+        for (const auto& report : c.reports)
+        {
+            product.engineLatency = report.engineAnswer;
+            product.reportLatency (report.reported);
+        }
+        EXPECT_EQ (product.getLatencySamples(), c.expected) << c.what;
+    }
 }
 
 TEST (VelorProcessor, ParameterChangeOnTheMessageThreadReReportsLatency)

@@ -436,17 +436,7 @@ TEST (TransferCard, ACurveBeyondTheCardIsFlattenedAtItsEdge)
         EXPECT_LE (std::abs (v), 1.2f);
 }
 
-/** Counts the plate's paints. */
-struct CountingPlate : FervoPlate
-{
-    using FervoPlate::FervoPlate;
-    void paint (juce::Graphics& g) override
-    {
-        ++paints;
-        FervoPlate::paint (g);
-    }
-    int paints = 0;
-};
+using CountingPlate = velor::test::PaintCounting<FervoPlate>;
 
 TEST (FervoPlate, RefreshRepaintsOnlyWhatChanged)
 {

@@ -470,17 +470,7 @@ TEST (FervoScreen, FocusedCrossoversMoveWithKeysAndBandsSelectWithReturn)
     EXPECT_TRUE (band->getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString().endsWith ("selected"));
 }
 
-/** Counts the display's paints. */
-struct CountingScreen : FervoScreen
-{
-    using FervoScreen::FervoScreen;
-    void paint (juce::Graphics& g) override
-    {
-        ++paints;
-        FervoScreen::paint (g);
-    }
-    int paints = 0;
-};
+using CountingScreen = velor::test::PaintCounting<FervoScreen>;
 
 TEST (FervoScreen, AnIdleFrameRepaintsNothing)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/EditorTestSupport.h"
+#include "support/ParameterEdits.h"
 
 #include "product/editor/FervoScreen.h"
 
@@ -19,19 +20,9 @@ struct ScreenRig
     }
 
     /** Moves a parameter to `value` in its own units as one complete gesture. */
-    void set (const juce::String& id, float value)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        parameter->endChangeGesture();
-    }
+    void set (const juce::String& id, float value) { velor::test::editParameter (processor.parameters, id, value); }
 
-    float valueOf (const juce::String& id) const
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        return parameter->convertFrom0to1 (parameter->getValue());
-    }
+    float valueOf (const juce::String& id) const { return velor::test::parameterValue (processor.parameters, id); }
 
     /** Bands and crossovers, and an undo history that starts after them. */
     void layout (int bands, std::array<float, numCrossovers> crossovers = { 150.0f, 800.0f, 3000.0f, 8000.0f })

@@ -1,0 +1,6 @@
+#include "ForcedSkin.h"
+
+namespace velor
+{
+ForcedSkin forcedSkin;
+} // namespace velor

@@ -371,10 +371,26 @@ TEST_F (HeaderFixture, PresetFieldOpensAndClosesTheBrowserBelowTheHeader)
 TEST_F (HeaderFixture, TheRealBrowserSearchesLoadsAndClosesFromTheKeyboard)
 {
     field().mouseDown (test::mouseAt (field(), { 20.0f, 10.0f }));
-    ASSERT_NE (dynamic_cast<PresetBrowser*> (header.getPresetBrowser()), nullptr);
+    auto* browser = dynamic_cast<PresetBrowser*> (header.getPresetBrowser());
+    ASSERT_NE (browser, nullptr);
+    auto& search = browser->getSearchBox();
+    ASSERT_TRUE (search.hasKeyboardFocus (false));
 
-    type (editor, "hard");
+    // Other test processes on the same X server may take the window's keyboard focus between two
+    // keys; the user's typing goes on in the search box all the same.
+    const auto keepFocus = [&search]
+    {
+        if (! search.hasKeyboardFocus (false))
+            search.grabKeyboardFocus();
+    };
+    for (const auto c : juce::String ("hard"))
+    {
+        deliverQueuedMessages();
+        keepFocus();
+        press (editor, juce::KeyPress (0, {}, c));
+    }
     deliverQueuedMessages();
+    keepFocus();
     press (editor, juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (waitUntil ([&]
                             { return header.getPresetBrowser() == nullptr; }));

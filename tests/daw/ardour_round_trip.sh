@@ -2,12 +2,15 @@
 # Puts the plug-in on a track in Ardour (headless, Dummy audio backend), plays, turns Drive, saves,
 # closes, then opens the session in a second Ardour process and checks that the plug-in, Drive and
 # its latency came back (for LV2, Drive in the plug-in's own state, which a snapshot saves).
-# Usage: ardour_round_trip.sh VST3|LV2 BUNDLE EXPECTED_LATENCY
+# Usage: ardour_round_trip.sh VST3|LV2 BUNDLE EXPECTED_LATENCY [--installed]
 # The bundle is linked into a temporary home; nothing is installed into the system's plug-in folders.
+# With --installed the bundle is one installed in a folder of Ardour's own search path, where
+# Ardour has to find it.
 set -uo pipefail
 format="$1"
 bundle="$2"
 latency="$3"
+installed="${4:-}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 lua_tool="$(command -v ardour7-lua || true)"
@@ -18,26 +21,33 @@ home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share"
 
+# Ardour's own search paths only, as a user's Ardour has them.
+[ "$installed" = --installed ] && unset VST3_PATH LV2_PATH
 case "$format" in
     VST3)
         plugin="Orvane Saturator"
-        mkdir -p "$home/.vst3"
-        ln -s "$bundle" "$home/.vst3/"
+        if [ "$installed" != --installed ]; then
+            mkdir -p "$home/.vst3"
+            ln -s "$bundle" "$home/.vst3/"
+            bundle="$home/.vst3/$(basename "$bundle")"
+        fi
         # A headless Ardour only reads VST3 plug-ins its scanner has indexed, as the GUI does on
-        # its first start; the index is keyed by the bundle's full path under ~/.vst3.
+        # its first start; the index is keyed by the bundle's full path in the search path.
         scanner="$(ls /usr/lib/ardour*/ardour-vst3-scanner 2>/dev/null | head -n 1)"
         [ -n "$scanner" ] || { echo "FAIL: Ardour's VST3 scanner is missing"; exit 1; }
-        if ! LD_LIBRARY_PATH="$(dirname "$scanner")" timeout 60 "$scanner" -q "$home/.vst3/$(basename "$bundle")"; then
+        if ! LD_LIBRARY_PATH="$(dirname "$scanner")" timeout 60 "$scanner" -q "$bundle"; then
             echo "FAIL: Ardour's VST3 scanner rejects the bundle"
             exit 1
         fi ;;
     LV2)
         plugin="https://kestlewood.com/plugins/orvane-saturator"
-        mkdir -p "$home/lv2"
-        ln -s "$bundle" "$home/lv2/"
-        export LV2_PATH="$home/lv2" ;;
+        if [ "$installed" != --installed ]; then
+            mkdir -p "$home/lv2"
+            ln -s "$bundle" "$home/lv2/"
+            export LV2_PATH="$home/lv2"
+        fi ;;
     *)
-        echo "usage: $0 VST3|LV2 BUNDLE EXPECTED_LATENCY"
+        echo "usage: $0 VST3|LV2 BUNDLE EXPECTED_LATENCY [--installed]"
         exit 2 ;;
 esac
 

@@ -3,14 +3,27 @@
 
 namespace
 {
-/** The bundle a bare --plugin loads: the one installed beside this program (the build puts both
-    in the same folder), else the user's own VST3 folder. */
+/** The bundle a bare --plugin loads: the first found of the one the build puts beside this
+    program, one in the program's own folder (the Windows zip), the one installed with it
+    (PREFIX/bin and PREFIX/lib/vst3) and the user's own; the build's place when there is none. */
 juce::File ownBundle()
 {
     const auto name = juce::File (VELOR_VST3_BUNDLE).getFileName();
-    const auto beside = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("VST3").getChildFile (name);
-    const auto user = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile (name);
-    return beside.isDirectory() || ! user.isDirectory() ? beside : user;
+#if JUCE_LINUX
+    // JUCE names a Linux program as it was started, a bare name when from the PATH; the kernel
+    // knows where it lies.
+    const auto program = juce::File ("/proc/self/exe").getLinkedTarget();
+#else
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+#endif
+    const auto built = program.getSiblingFile ("VST3").getChildFile (name);
+    for (const auto& bundle : { built,
+                                program.getSiblingFile (name),
+                                program.getParentDirectory().getSiblingFile ("lib").getChildFile ("vst3").getChildFile (name),
+                                juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile (name) })
+        if (bundle.isDirectory())
+            return bundle;
+    return built;
 }
 } // namespace
 

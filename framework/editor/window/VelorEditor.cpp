@@ -282,8 +282,10 @@ void VelorEditor::finishSetup()
     setConstrainer (&constrainer);
     setResizable (true, true);
     content.setSize (baseWidth, baseHeight);
-    fitToDisplay();
-    setScale (fittingScale (processor.getUiScale()));
+    // The display is asked only once the window is placed (parentHierarchyChanged): an editor made
+    // where no window opens, as when the LV2 bundle's description is written, never reaches for one.
+    applySizeLimits (maximumScale);
+    setScale (processor.getUiScale());
     lastWidth = getWidth();
     lastHeight = getHeight();
 }
@@ -312,12 +314,19 @@ float VelorEditor::fittingScale (float scale) const
     return juce::jmin (clampScale (scale), largestFittingScale());
 }
 
+void VelorEditor::applySizeLimits (float largestScale)
+{
+    constrainer.setSizeLimits (juce::roundToInt ((float) baseWidth * minimumScale),
+                               juce::roundToInt ((float) baseHeight * minimumScale),
+                               juce::roundToInt ((float) baseWidth * largestScale),
+                               juce::roundToInt ((float) baseHeight * largestScale));
+}
+
 void VelorEditor::fitToDisplay()
 {
     const auto largest = largestFittingScale();
-    const auto maximumWidth = juce::roundToInt ((float) baseWidth * largest), maximumHeight = juce::roundToInt ((float) baseHeight * largest);
-    constrainer.setSizeLimits (juce::roundToInt ((float) baseWidth * minimumScale), juce::roundToInt ((float) baseHeight * minimumScale), maximumWidth, maximumHeight);
-    if (getWidth() > maximumWidth || getHeight() > maximumHeight)
+    applySizeLimits (largest);
+    if (getWidth() > constrainer.getMaximumWidth() || getHeight() > constrainer.getMaximumHeight())
         setScale (largest);
 }
 

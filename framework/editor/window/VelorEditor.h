@@ -117,6 +117,7 @@ private:
     static constexpr int hostFrameWidth = 24, hostFrameHeight = 80;
 
     float largestFittingScale() const;
+    void applySizeLimits (float largestScale);
     /** Bounds the corner and the host's resizes by the display, and shrinks a window too large for it. */
     void fitToDisplay();
     void layout (juce::Rectangle<int> bounds);

@@ -223,8 +223,13 @@ TEST (VelorEditor, EverySizeStaysWithinTheDisplayItOpensOn)
     test::showBeyondTheScreen (*editor);
     EXPECT_EQ (editor->getBounds().withZeroOrigin(), largest) << "opened on the smaller display";
 
+    // A host places the editor in its window before it shows it.
+    product.setUiScale (2.0f);
     editor = std::make_unique<test::TestEditor> (product);
+    juce::Component hostWindow;
+    hostWindow.addAndMakeVisible (*editor);
     EXPECT_EQ (editor->getBounds().withZeroOrigin(), largest) << "a saved 200 %";
+    hostWindow.removeChildComponent (editor.get());
 
     juce::StringArray marked;
     const auto menu = editor->getHeader().createSettingsMenu();

@@ -14,10 +14,10 @@
 #include <ctime>
 #include <optional>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 extern char** environ;

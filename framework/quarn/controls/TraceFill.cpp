@@ -60,13 +60,15 @@ void TraceFill::addPiece (int column, float width, float yStart, float yEnd)
     widths[(size_t) column] += width;
 }
 
-void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float bottom, const juce::PixelARGB* rowColours)
+void TraceFill::fill (juce::Image::BitmapData& target, juce::Rectangle<int> area, const float* xs, const float* ys, int numKnots, float bottom, const juce::PixelARGB* rowColours)
 {
     jassert (target.pixelFormat == juce::Image::RGB || target.pixelFormat == juce::Image::ARGB);
     const auto stride = target.pixelStride;
     const auto width = target.width;
     const auto bottomRow = juce::jlimit (0, target.height, (int) std::ceil (bottom));
-    if (numKnots < 2 || width <= 0 || bottomRow <= 0)
+    area = area.getIntersection ({ width, target.height });
+    const auto topLimit = area.getY(), bottomLimit = juce::jmin (bottomRow, area.getBottom());
+    if (numKnots < 2 || area.isEmpty() || bottomLimit <= topLimit)
         return;
 
     if ((int) widths.size() < width)
@@ -78,8 +80,8 @@ void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const fl
         widths.resize ((size_t) width);
         fullFrom.resize ((size_t) width);
     }
-    const auto firstColumn = juce::jlimit (0, width, (int) std::floor (xs[0]));
-    const auto endColumn = juce::jlimit (firstColumn, width, (int) std::ceil (xs[numKnots - 1]));
+    const auto firstColumn = juce::jlimit (area.getX(), area.getRight(), (int) std::floor (xs[0]));
+    const auto endColumn = juce::jlimit (firstColumn, area.getRight(), (int) std::ceil (xs[numKnots - 1]));
     std::fill (pieceCounts.begin() + firstColumn, pieceCounts.begin() + endColumn, 0);
     std::fill (widths.begin() + firstColumn, widths.begin() + endColumn, 0.0f);
 
@@ -117,7 +119,7 @@ void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const fl
             lowest = juce::jmax (lowest, columnPieces[i].yStart, columnPieces[i].yEnd);
         }
         const auto whole = juce::jlimit (0, bottomRow, (int) std::ceil (lowest));
-        for (int row = juce::jmax (0, (int) std::floor (top)); row < whole; ++row)
+        for (int row = juce::jmax (topLimit, (int) std::floor (top)); row < juce::jmin (whole, bottomLimit); ++row)
         {
             auto covered = 0.0f;
             for (int i = 0; i < count; ++i)
@@ -147,7 +149,7 @@ void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const fl
     }
 
     std::array<juce::uint8, 4 * tileColumns> pattern {};
-    for (int row = firstWholeRow; row < bottomRow; ++row)
+    for (int row = juce::jmax (firstWholeRow, topLimit); row < bottomLimit; ++row)
     {
         auto* line = target.getLinePointer (row);
         const auto colour = rowColours[row];
@@ -178,10 +180,11 @@ void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const fl
     }
 }
 
-void TraceFill::stroke (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float width, const juce::PixelARGB* columnColours)
+void TraceFill::stroke (juce::Image::BitmapData& target, juce::Rectangle<int> area, const float* xs, const float* ys, int numKnots, float width, const juce::PixelARGB* columnColours)
 {
     const auto w = target.width, h = target.height, stride = target.pixelStride;
-    if (numKnots < 2 || w <= 0 || h <= 0)
+    area = area.getIntersection ({ w, h });
+    if (numKnots < 2 || area.isEmpty())
         return;
     if (coverage.size() < (size_t) w * (size_t) h)
         coverage.assign ((size_t) w * (size_t) h, 0);
@@ -190,18 +193,19 @@ void TraceFill::stroke (juce::Image::BitmapData& target, const float* xs, const 
         touchedTop.resize ((size_t) w);
         touchedBottom.resize ((size_t) w);
     }
-    std::fill (touchedTop.begin(), touchedTop.begin() + w, h);
-    std::fill (touchedBottom.begin(), touchedBottom.begin() + w, 0);
+    const auto firstColumn = area.getX(), endColumn = area.getRight();
+    std::fill (touchedTop.begin() + firstColumn, touchedTop.begin() + endColumn, h);
+    std::fill (touchedBottom.begin() + firstColumn, touchedBottom.begin() + endColumn, 0);
 
     const auto reach = 0.5f * width + 0.5f, reachSquared = reach * reach;
     for (int k = 0; k + 1 < numKnots; ++k)
     {
         const auto x0 = xs[k], y0 = ys[k], dx = xs[k + 1] - x0, dy = ys[k + 1] - y0;
         const auto lengthSquared = dx * dx + dy * dy;
-        const auto left = juce::jmax (0, (int) std::floor (juce::jmin (x0, x0 + dx) - reach));
-        const auto right = juce::jmin (w, (int) std::ceil (juce::jmax (x0, x0 + dx) + reach));
-        const auto top = juce::jmax (0, (int) std::floor (juce::jmin (y0, y0 + dy) - reach));
-        const auto bottom = juce::jmin (h, (int) std::ceil (juce::jmax (y0, y0 + dy) + reach));
+        const auto left = juce::jmax (firstColumn, (int) std::floor (juce::jmin (x0, x0 + dx) - reach));
+        const auto right = juce::jmin (endColumn, (int) std::ceil (juce::jmax (x0, x0 + dx) + reach));
+        const auto top = juce::jmax (area.getY(), (int) std::floor (juce::jmin (y0, y0 + dy) - reach));
+        const auto bottom = juce::jmin (area.getBottom(), (int) std::ceil (juce::jmax (y0, y0 + dy) + reach));
         for (int column = left; column < right; ++column)
         {
             const auto px = (float) column + 0.5f - x0;
@@ -222,7 +226,7 @@ void TraceFill::stroke (juce::Image::BitmapData& target, const float* xs, const 
         }
     }
 
-    for (int column = 0; column < w; ++column)
+    for (int column = firstColumn; column < endColumn; ++column)
     {
         const auto colour = columnColours[column];
         for (int row = touchedTop[(size_t) column]; row < touchedBottom[(size_t) column]; ++row)

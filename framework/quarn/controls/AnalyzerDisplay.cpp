@@ -36,13 +36,13 @@ void SpectrumAnalyzer::setRange (float newMinHz, float newMaxHz, float newFloorD
     maxHz = newMaxHz;
     floorDb = newFloorDb;
     topDb = newTopDb;
-    repaint();
+    repaintWhole();
 }
 
 void SpectrumAnalyzer::setTraceOpacity (float opacity)
 {
     traceOpacity = juce::jlimit (0.0f, 1.0f, opacity);
-    repaint();
+    repaintWhole();
 }
 
 void SpectrumAnalyzer::setHover (float x, bool on)
@@ -61,7 +61,7 @@ void SpectrumAnalyzer::setHover (float x, bool on)
         if (hoverPeak.found)
         {
             hoverPeak = {};
-            repaint();
+            repaintWhole();
         }
     }
 }
@@ -79,7 +79,7 @@ juce::PopupMenu SpectrumAnalyzer::createSettingsMenu()
                                          {
                                              if (safe == nullptr)
                                                  return;
-                                             safe->repaint();
+                                             safe->repaintWhole();
                                              if (safe->onSettingsChosen)
                                                  safe->onSettingsChosen(); });
 }
@@ -107,8 +107,11 @@ void SpectrumAnalyzer::resized()
         knotPoints[(size_t) i + 1] = ((float) i + 0.5f) * 2.0f;
     for (auto* feedHeights : { &heights[0], &heights[1], &composedHeights[0], &composedHeights[1] })
         feedHeights->reserve (knotPoints.size());
-    pending.setSize (getWidth(), getHeight());
-    damage.setSize (getWidth(), getHeight());
+    // Two strips: the window's list of areas to repaint keeps room for four after it drops one,
+    // and the output meter asks for two.
+    pending.setSize (getWidth(), getHeight(), 2);
+    damage.setSize (getWidth(), getHeight(), 16);
+    asked.assign ((size_t) std::max (1, pending.getNumStrips()), {});
     composed.reset();
 }
 
@@ -154,10 +157,35 @@ bool SpectrumAnalyzer::step (double dt)
 
     const auto repaintNow = changed || changed != lastChanged;
     lastChanged = changed;
-    if (! repaintNow)
+    if (! repaintNow && ! wholeRepaintWanted)
         return false;
     // The peak-hold trace is drawn over the composed image; while it shows, the whole display is painted.
-    return fadeMoved || hoverFade.current > 0.001f || ! repaintTraceChanges();
+    if (! wholeRepaintWanted && ! fadeMoved && hoverFade.current <= 0.001f && repaintTraceChanges())
+        return false;
+    return askForWholeRepaint();
+}
+
+bool SpectrumAnalyzer::askForWholeRepaint()
+{
+    // The window's list of areas drops one that a new one covers, and then shrinks its storage:
+    // nothing is asked while an area asked before waits to be painted.
+    if (wholeRepaintAsked)
+        return false;
+    if (std::any_of (asked.begin(), asked.end(), [] (const auto& area)
+                     { return ! area.isEmpty(); }))
+    {
+        wholeRepaintWanted = true;
+        return false;
+    }
+    wholeRepaintWanted = false;
+    wholeRepaintAsked = true;
+    return true;
+}
+
+void SpectrumAnalyzer::repaintWhole()
+{
+    if (askForWholeRepaint())
+        repaint();
 }
 
 bool SpectrumAnalyzer::shows (const FeedAnalysis& feed) const noexcept
@@ -271,7 +299,7 @@ void SpectrumAnalyzer::updateHoverPeak()
                        || juce::roundToInt (next.level) != juce::roundToInt (hoverPeak.level);
     hoverPeak = next;
     if (moved)
-        repaint();
+        repaintWhole();
 }
 
 void SpectrumAnalyzer::buildTrace (const std::vector<float>& values, bool closed)
@@ -303,7 +331,7 @@ void SpectrumAnalyzer::buildTrace (const std::vector<float>& values, bool closed
 void SpectrumAnalyzer::setHiddenArea (juce::RectangleList<int> area)
 {
     hiddenArea = std::move (area);
-    repaint();
+    repaintWhole();
 }
 
 juce::ColourGradient SpectrumAnalyzer::accentFill (const FeedAnalysis& feed) const
@@ -449,7 +477,7 @@ std::pair<int, int> knotsAcross (const std::vector<float>& xs, float left, float
 
 bool SpectrumAnalyzer::repaintTraceChanges()
 {
-    if (! composed.has_value() || ! (composed->look == currentLook()))
+    if (wholeRepaintAsked || ! composed.has_value() || ! (composed->look == currentLook()))
         return false;
 
     const auto look = composed->look;
@@ -462,23 +490,39 @@ bool SpectrumAnalyzer::repaintTraceChanges()
         pending.add (knotPoints.data(), composedHeights[feed].data(), heights[feed].data(), (int) heights[feed].size(), damageReach);
     }
 
+    const auto ask = [this] (size_t index, juce::Rectangle<int> area)
+    {
+        if (area.isEmpty() || ! asked[index].isEmpty())
+            return;
+        asked[index] = area;
+        repaint (area);
+    };
     if (! stripRepaints)
     {
-        // One area that only grows until the paint, so it always covers the one asked for before.
-        repaint (pending.getBounds().getSmallestIntegerContainer());
+        ask (0, pending.getBounds().getSmallestIntegerContainer());
         return true;
     }
     for (int strip = 0; strip < pending.getNumStrips(); ++strip)
     {
         const auto part = pending.getStrip (strip);
-        if (part.isEmpty())
-            continue;
-        const auto columns = pending.getStripColumns (strip);
-        const auto area = visiblePart (columns.withTop ((int) std::floor (part.getY())).withBottom ((int) std::ceil (part.getBottom())));
-        if (! area.isEmpty())
-            repaint (area);
+        if (! part.isEmpty())
+            ask ((size_t) strip, visiblePart (pending.getStripColumns (strip).withTop ((int) std::floor (part.getY())).withBottom ((int) std::ceil (part.getBottom()))));
     }
     return true;
+}
+
+void SpectrumAnalyzer::forgetPaintedChanges()
+{
+    for (int strip = 0; strip < pending.getNumStrips(); ++strip)
+    {
+        const auto& area = asked[stripRepaints ? (size_t) strip : 0];
+        if (wholeRepaintAsked)
+            pending.keepOutside (strip, 0.0f, (float) getHeight());
+        else if (! area.isEmpty())
+            pending.keepOutside (strip, (float) area.getY(), (float) area.getBottom());
+    }
+    std::fill (asked.begin(), asked.end(), juce::Rectangle<int>());
+    wholeRepaintAsked = false;
 }
 
 juce::Rectangle<int> SpectrumAnalyzer::visiblePart (juce::Rectangle<int> area) const
@@ -622,6 +666,7 @@ void SpectrumAnalyzer::paintLayer (juce::Graphics& g, const Backdrop& backdrop, 
 
 void SpectrumAnalyzer::paint (juce::Graphics& g)
 {
+    forgetPaintedChanges();
     for (const auto& area : hiddenArea)
         g.excludeClipRegion (area);
 
@@ -646,7 +691,6 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
             strokeTrace (g, post, true);
         }
     }
-    pending.clear();
 
     if (hoverFade.current > 0.001f)
     {

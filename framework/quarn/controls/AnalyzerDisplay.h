@@ -95,6 +95,9 @@ private:
     };
 
     bool step (double dt);
+    /** Whether the whole display may be asked for now; when not, it is asked for by a later frame. */
+    bool askForWholeRepaint();
+    void repaintWhole();
     bool isOnScreen() const noexcept;
     bool shows (const FeedAnalysis& feed) const noexcept;
     const FeedAnalysis* shownFeed() const noexcept;
@@ -142,6 +145,8 @@ private:
     /** While only the traces moved since the image was composed: marks where and repaints just
         that. Returns false when more changed and the whole display must be painted. */
     bool repaintTraceChanges();
+    /** After a paint: keeps of the changes only what lay outside the areas the window painted. */
+    void forgetPaintedChanges();
     void paintLayer (juce::Graphics& g, const Backdrop& backdrop, const Look& look, float physicalScale);
     void prepareLayerTrace (LayerTrace& trace, const FeedAnalysis& feed, bool accent, float physicalScale);
     /** The backdrop with the traces on it, within `area` of the image. */
@@ -173,8 +178,13 @@ private:
     std::array<std::vector<float>, 2> composedHeights, heights;
     /** What has moved since the last paint, to repaint; and what a paint composes again. */
     TraceDamage pending, damage;
+    /** The area of each strip (of the whole display when it repaints as one) that the window was
+        asked to repaint and has not painted yet. A strip asks again only once that is painted,
+        so that the window never drops one of its areas for a larger one: its list of them would
+        shrink its storage and grow it again. */
+    std::vector<juce::Rectangle<int>> asked;
     std::optional<LayerKey> composed;
-    bool stripRepaints = false;
+    bool stripRepaints = false, wholeRepaintAsked = false, wholeRepaintWanted = false;
     Animation animation;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyzer)

@@ -185,7 +185,8 @@ OutputStrip::ChannelMarks OutputStrip::marksOf (int ch, float pixelSnap) const
 {
     const auto& state = meter.channel (ch);
     ChannelMarks marks;
-    marks.barTop = snap (state.bar > lowestShownDb ? levelToY (state.bar, meterArea) : meterArea.getBottom() - meterInset, pixelSnap);
+    marks.barShown = state.bar > lowestShownDb;
+    marks.barTop = snap (marks.barShown ? levelToY (state.bar, meterArea) : meterArea.getBottom() - meterInset, pixelSnap);
     marks.holdShown = state.hold > lowestShownDb;
     if (marks.holdShown)
     {
@@ -218,11 +219,20 @@ void OutputStrip::repaintChanges()
                 rows = rows.getUnionWith ({ marks->hold - 0.75f, marks->hold + 0.75f });
         auto& moved = movedRows[(size_t) ch];
         moved = moved.isEmpty() ? rows : moved.getUnionWith (rows);
-        const auto column = juce::Rectangle<float> (barX[ch], moved.getStart() - 1.0f, barWidth, moved.getLength() + 2.0f);
-        repaint (column.getSmallestIntegerContainer());
     }
-    if (meter.getHighestPeak() != shownHighest)
+    // Both bars in one area, so that the meter keeps the window's list of areas short.
+    const auto moved = movedRows[0].isEmpty() ? movedRows[1] : movedRows[1].isEmpty() ? movedRows[0]
+                                                                                      : movedRows[0].getUnionWith (movedRows[1]);
+    if (! moved.isEmpty() && askedRows.isEmpty())
+    {
+        askedRows = moved;
+        repaint (juce::Rectangle<float>::leftTopRightBottom (barX[0], moved.getStart() - 1.0f, barX[1] + barWidth, moved.getEnd() + 1.0f).getSmallestIntegerContainer());
+    }
+    if (meter.getHighestPeak() != shownHighest && ! readoutAsked)
+    {
+        readoutAsked = true;
         repaint (readoutArea.getSmallestIntegerContainer());
+    }
 }
 
 void OutputStrip::mouseDown (const juce::MouseEvent&)
@@ -265,10 +275,17 @@ void OutputStrip::paint (juce::Graphics& g)
     paintBars (g, pixelSnap);
 
     shownSnap = pixelSnap;
-    for (int ch = 0; ch < 2; ++ch)
-        shownMarks[(size_t) ch] = marksOf (ch, pixelSnap);
-    movedRows = {};
     shownHighest = highest;
+    readoutAsked = false;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        shownMarks[(size_t) ch] = marksOf (ch, pixelSnap);
+        // What moved outside the rows asked for is still to be painted.
+        auto& moved = movedRows[(size_t) ch];
+        if (! askedRows.isEmpty() && askedRows.contains (moved))
+            moved = {};
+    }
+    askedRows = {};
 }
 
 void OutputStrip::paintBackground (juce::Graphics& g, Finish finish, float pixelSnap)

@@ -70,7 +70,7 @@ private:
     struct ChannelMarks
     {
         float barTop = 0.0f, hold = 0.0f;
-        bool holdShown = false, holdRed = false;
+        bool barShown = false, holdShown = false, holdRed = false;
         bool operator== (const ChannelMarks&) const = default;
     };
     ChannelMarks marksOf (int channel, float pixelSnap) const;
@@ -86,11 +86,15 @@ private:
     PeakMeterState meter;
     juce::Rectangle<float> meterArea, readoutArea;
     PanelCache panelCache;
-    /** What the last paint showed, and the rows of each bar that moved since; each repaint asked
-        for a bar covers the one before it until the paint. */
+    /** What the last paint showed, the rows of each bar that moved since and those the window
+        was asked to repaint. */
     std::array<ChannelMarks, 2> shownMarks;
     std::array<juce::Range<float>, 2> movedRows;
+    juce::Range<float> askedRows;
     float shownHighest = PeakMeterState::floorDb, shownSnap = 0.0f;
+    /** Until the window paints what it was asked to, nothing more is asked of it: replacing one of
+        its areas with a larger one would shrink and grow its list's storage. */
+    bool readoutAsked = false;
 
     /** The static artwork rendered at the screen's pixel scale, so that a frame only blits it
         under the moving parts. */

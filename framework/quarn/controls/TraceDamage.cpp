@@ -2,13 +2,14 @@
 
 namespace velor
 {
-void TraceDamage::setSize (int newWidth, int newHeight)
+void TraceDamage::setSize (int newWidth, int newHeight, int numStrips)
 {
     width = std::max (0, newWidth);
     height = std::max (0, newHeight);
-    const auto strips = (size_t) ((width + stripWidth - 1) / stripWidth);
-    tops.resize (strips);
-    bottoms.resize (strips);
+    const auto strips = std::max (1, numStrips);
+    stripWidth = std::max (1, (width + strips - 1) / strips);
+    tops.resize ((size_t) ((width + stripWidth - 1) / stripWidth));
+    bottoms.resize (tops.size());
     clear();
 }
 
@@ -44,6 +45,20 @@ void TraceDamage::add (const float* xs, const float* before, const float* after,
         const auto bottom = std::max ({ before[k], before[k + 1], after[k], after[k + 1] });
         mark (xs[k] - reach, xs[k + 1] + reach, top - reach, bottom + reach);
     }
+}
+
+void TraceDamage::keepOutside (int strip, float top, float bottom) noexcept
+{
+    const auto s = (size_t) strip;
+    if (s >= tops.size() || bottoms[s] <= tops[s] || bottom <= top)
+        return;
+    const auto above = tops[s]<top, below = bottoms[s]> bottom;
+    if (above && ! below)
+        bottoms[s] = std::min (bottoms[s], top);
+    else if (below && ! above)
+        tops[s] = std::max (tops[s], bottom);
+    else if (! above && ! below)
+        bottoms[s] = tops[s];
 }
 
 bool TraceDamage::isEmpty() const noexcept

@@ -15,16 +15,17 @@ namespace velor
 class TraceDamage
 {
 public:
-    /** Columns per strip, in the display's points. */
-    static constexpr int stripWidth = 32;
-
-    /** Sizes for a display `width` points wide and `height` high; forgets every change. */
-    void setSize (int width, int height);
+    /** Sizes for a display `width` points wide and `height` high, cut into `numStrips` strips of
+        equal width; forgets every change. */
+    void setSize (int width, int height, int numStrips);
     /** Marks the rows around every segment between knots that differs between the heights
         `before` and `after` at the knots' x positions `xs` (increasing), reaching `reach` points
         beyond the segments in every direction. */
     void add (const float* xs, const float* before, const float* after, int numKnots, float reach);
     void clear();
+    /** Keeps of a strip's change only what lies outside the rows from `top` to `bottom`, as one
+        span: what a paint of those rows left to be painted. */
+    void keepOutside (int strip, float top, float bottom) noexcept;
 
     bool isEmpty() const noexcept;
     int getNumStrips() const noexcept { return (int) tops.size(); }
@@ -39,6 +40,6 @@ private:
     void mark (float left, float right, float top, float bottom) noexcept;
 
     std::vector<float> tops, bottoms;
-    int width = 0, height = 0;
+    int width = 0, height = 0, stripWidth = 1;
 };
 } // namespace velor

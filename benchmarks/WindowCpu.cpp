@@ -15,6 +15,7 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -53,6 +54,14 @@ double threadCpuSeconds()
     timespec now {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
     return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
+/** The calling thread's CPU time in the kernel, in seconds. */
+double threadSystemSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
 }
 
 double wallSeconds()
@@ -145,7 +154,7 @@ struct Hosted
 
 struct Measurement
 {
-    double milliseconds = 0.0;
+    double milliseconds = 0.0, systemMilliseconds = 0.0;
     int width = 0, height = 0, lateBlocks = 0;
 };
 
@@ -170,9 +179,12 @@ Measurement measure (Hosted& hosted, float scale, int bands, const Options& opti
         runMessageLoop (options.warmUp);
 
         const auto cpuStart = threadCpuSeconds();
+        const auto systemStart = threadSystemSeconds();
         const auto wallStart = wallSeconds();
         runMessageLoop (options.seconds);
-        result.milliseconds = 1000.0 * (threadCpuSeconds() - cpuStart) / (wallSeconds() - wallStart);
+        const auto wall = wallSeconds() - wallStart;
+        result.milliseconds = 1000.0 * (threadCpuSeconds() - cpuStart) / wall;
+        result.systemMilliseconds = 1000.0 * (threadSystemSeconds() - systemStart) / wall;
         result.width = editor->getWidth();
         result.height = editor->getHeight();
     }
@@ -272,14 +284,14 @@ int runBenchmark (const Options& options)
     {
         float scale;
         int bands;
-        std::vector<std::vector<double>> times;
+        std::vector<std::vector<double>> times, systemTimes;
         std::vector<Measurement> last;
         int late = 0;
     };
     std::vector<Setting> settings;
     for (auto scale : options.scales)
         for (auto bands : options.bands)
-            settings.push_back ({ scale, bands, std::vector<std::vector<double>> (hosted.size()), std::vector<Measurement> (hosted.size()) });
+            settings.push_back ({ scale, bands, std::vector<std::vector<double>> (hosted.size()), std::vector<std::vector<double>> (hosted.size()), std::vector<Measurement> (hosted.size()) });
 
     for (int round = 0; round < options.rounds; ++round)
     {
@@ -289,6 +301,7 @@ int runBenchmark (const Options& options)
                 const auto b = (k + (size_t) round) % hosted.size();
                 const auto m = measure (hosted[b], setting.scale, setting.bands, options);
                 setting.times[b].push_back (m.milliseconds);
+                setting.systemTimes[b].push_back (m.systemMilliseconds);
                 setting.last[b] = m;
                 setting.late += m.lateBlocks;
             }
@@ -301,7 +314,7 @@ int runBenchmark (const Options& options)
         std::printf ("  bundle %zu", b + 1);
     for (size_t b = 1; b < hosted.size(); ++b)
         std::printf ("  %zu / 1", b + 1);
-    std::printf ("  window (bundle 1)  late blocks\n");
+    std::printf ("  window (bundle 1)  late blocks  of which in the kernel\n");
     for (const auto& setting : settings)
     {
         const auto name = juce::String (juce::roundToInt (setting.scale * 100.0f)) + " %, " + juce::String (setting.bands) + (setting.bands == 1 ? " band" : " bands");
@@ -315,7 +328,10 @@ int runBenchmark (const Options& options)
                 ratios.push_back (setting.times[b][r] / setting.times[0][r]);
             std::printf ("  %5.2f", median (ratios));
         }
-        std::printf ("  %5d x %-5d       %d\n", setting.last[0].width, setting.last[0].height, setting.late);
+        std::printf ("  %5d x %-5d       %-11d ", setting.last[0].width, setting.last[0].height, setting.late);
+        for (const auto& times : setting.systemTimes)
+            std::printf ("  %5.1f", median (times));
+        std::printf ("\n");
     }
     if (hosted.size() > 1)
         std::printf ("\nA ratio is the median over the rounds of each round's time against bundle 1's.\n");

@@ -31,7 +31,9 @@ void coverSegmentsKernel (juce::uint8* HWY_RESTRICT cells,
                           int* HWY_RESTRICT touchedTop,
                           int* HWY_RESTRICT touchedBottom)
 {
-    const hn::ScalableTag<float> df;
+    // Eight rows at a time: a stroke seldom crosses more in one column, and wider vectors only
+    // divide and take roots more slowly.
+    const hn::CappedTag<float, 8> df;
     const hn::RebindToSigned<decltype (df)> di;
     const hn::Rebind<juce::uint8, decltype (df)> du8;
     const auto lanes = (int) hn::Lanes (df);

@@ -561,18 +561,22 @@ bool SpectrumAnalyzer::stripsStayApart() const
     return true;
 }
 
-void SpectrumAnalyzer::prepareLayerTrace (LayerTrace& layerTrace, const FeedAnalysis& feed, bool accent, float physicalScale)
+void SpectrumAnalyzer::prepareLayerTrace (LayerTrace& layerTrace, const FeedAnalysis& feed, bool accent, float physicalScale, bool withColours)
 {
     const auto& values = feed.levels();
     const auto count = values.size() + 1;
     layerTrace.xs.resize (count);
     layerTrace.ys.resize (count);
+    layerTrace.lineWidth = (accent ? 1.4f : 1.0f) * physicalScale;
     for (size_t i = 0; i < count; ++i)
     {
         layerTrace.xs[i] = knotPoints[i] * physicalScale;
         layerTrace.ys[i] = traceY (values[i == 0 ? 0 : i - 1]) * physicalScale;
     }
 
+    // The colours change only with the look, the size or the scale, when the image is composed whole.
+    if (! withColours)
+        return;
     const auto rows = (size_t) layer.getHeight(), columns = (size_t) layer.getWidth();
     if (accent)
     {
@@ -585,7 +589,6 @@ void SpectrumAnalyzer::prepareLayerTrace (LayerTrace& layerTrace, const FeedAnal
         layerTrace.rows.assign (rows, dimFill (feed).getPixelARGB());
         layerTrace.columns.assign (columns, dimLine (feed).getPixelARGB());
     }
-    layerTrace.lineWidth = (accent ? 1.4f : 1.0f) * physicalScale;
 }
 
 void SpectrumAnalyzer::composeArea (juce::Image::BitmapData& pixels, const juce::Image::BitmapData& source, juce::Point<int> origin, juce::Rectangle<int> area, const Look& look)
@@ -625,9 +628,9 @@ void SpectrumAnalyzer::paintLayer (juce::Graphics& g, const Backdrop& backdrop, 
         const juce::Image::BitmapData source (backdrop.image, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::readWrite);
         if (look.preShown)
-            prepareLayerTrace (layerTraces[0], pre, look.preAccent, physical);
+            prepareLayerTrace (layerTraces[0], pre, look.preAccent, physical, whole);
         if (look.postDrawn)
-            prepareLayerTrace (layerTraces[1], post, true, physical);
+            prepareLayerTrace (layerTraces[1], post, true, physical, whole);
 
         if (whole)
         {

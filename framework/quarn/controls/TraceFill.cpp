@@ -15,8 +15,7 @@ namespace velor::HWY_NAMESPACE
 namespace hn = hwy::HWY_NAMESPACE;
 
 /** Raises each coverage cell near the segments between the knots to how near its pixel's centre
-    lies to them, a vector of rows of one column at a time, with the same arithmetic as one pixel
-    at a time. `cells` holds one column after the other, `columnStride` apart, each padded by a
+    lies to them, a vector of rows of one column at a time. `cells` holds one column after the other, `columnStride` apart, each padded by a
     vector's length; `touched` keeps each column's first and last row reached. */
 void coverSegmentsKernel (juce::uint8* HWY_RESTRICT cells,
                           int columnStride,
@@ -49,7 +48,9 @@ void coverSegmentsKernel (juce::uint8* HWY_RESTRICT cells,
         const auto right = std::min (endColumn, (int) std::ceil (std::max (x0, x0 + dx) + reach));
         const auto top = std::max (topRow, (int) std::floor (std::min (y0, y0 + dy) - reach));
         const auto bottom = std::min (bottomRow, (int) std::ceil (std::max (y0, y0 + dy) + reach));
-        const auto vy0 = hn::Set (df, y0), vdx = hn::Set (df, dx), vdy = hn::Set (df, dy), vLength = hn::Set (df, lengthSquared);
+        // Where along the segment each pixel's nearest point lies, by one reciprocal per segment.
+        const auto vy0 = hn::Set (df, y0), vdx = hn::Set (df, dx), vdy = hn::Set (df, dy);
+        const auto vInverseLength = hn::Set (df, lengthSquared > 0.0f ? 1.0f / lengthSquared : 0.0f);
         for (int column = left; column < right; ++column)
         {
             const auto px = (float) column + 0.5f - x0;
@@ -58,7 +59,7 @@ void coverSegmentsKernel (juce::uint8* HWY_RESTRICT cells,
             for (int row = top; row < bottom; row += lanes)
             {
                 const auto py = hn::Sub (hn::Add (hn::ConvertTo (df, hn::Iota (di, row)), half), vy0);
-                const auto t = lengthSquared > 0.0f ? hn::Min (hn::Max (hn::Div (hn::Add (hn::Mul (vpx, vdx), hn::Mul (py, vdy)), vLength), zero), one) : zero;
+                const auto t = hn::Min (hn::Max (hn::Mul (hn::Add (hn::Mul (vpx, vdx), hn::Mul (py, vdy)), vInverseLength), zero), one);
                 const auto ex = hn::Sub (vpx, hn::Mul (t, vdx)), ey = hn::Sub (py, hn::Mul (t, vdy));
                 const auto distanceSquared = hn::Add (hn::Mul (ex, ex), hn::Mul (ey, ey));
                 const auto near = hn::And (hn::Lt (distanceSquared, vReachSquared), hn::FirstN (df, (size_t) (bottom - row)));

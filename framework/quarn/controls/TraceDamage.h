@@ -9,9 +9,8 @@ namespace velor
 {
 /** Where a display's traces moved: for each strip of columns, the span of rows in which a trace
     drawn through one set of knot heights differs from one drawn through another, so that only
-    those rows are drawn and repainted again. Spans only grow until cleared, so a repaint asked
-    for a strip always covers the one asked for before it. Message thread only; nothing allocates
-    once the width is set. */
+    those rows are drawn and repainted again. Spans only grow until cleared or trimmed to what a
+    paint left. Message thread only; nothing allocates once the size is set. */
 class TraceDamage
 {
 public:

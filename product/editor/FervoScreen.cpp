@@ -517,7 +517,8 @@ velor::SpectrumAnalyzer::Backdrop FervoScreen::composedBackdrop (float physical)
     const auto& artwork = std::abs (physical - backdropScale) > 1.0e-4f ? background.resampledFor (getLocalBounds(), plot, backdropScale, physical)
                                                                         : background.imageFor (getLocalBounds(), plot, backdropScale);
     const auto tintArea = selectedBandArea() * physical;
-    return { background.tinted (artwork, tintArea, selectedBandTint()), (analyzer.getPosition().toFloat() * physical).roundToInt() };
+    const auto& image = background.tinted (artwork, tintArea, selectedBandTint());
+    return { image, (analyzer.getPosition().toFloat() * physical).roundToInt(), background.getTintRevision() };
 }
 
 void FervoScreen::paintOverChildren (juce::Graphics& g)
@@ -542,18 +543,24 @@ void FervoScreen::paintCrossovers (juce::Graphics& g, const ScreenGeometry& geom
         const auto active = (hover.target == ScreenTarget::Crossover && hover.index == i) || (dragging && dragCrossover == i);
         const auto x = geometry.crossoverX[(size_t) i];
         const auto width = active ? 2.0f : 1.5f;
-        g.setColour (ink.withAlpha (active ? 1.0f : 0.85f));
-        g.fillRect (juce::Rectangle<float>::leftTopRightBottom (x - width * 0.5f, plot.getY(), x + width * 0.5f, lineBottom));
+        const auto line = juce::Rectangle<float>::leftTopRightBottom (x - width * 0.5f, plot.getY(), x + width * 0.5f, lineBottom);
+        velor::drawWithin (g, line, [&]
+                           {
+            g.setColour (ink.withAlpha (active ? 1.0f : 0.85f));
+            g.fillRect (line); });
 
         const auto centre = geometry.handle (i);
         const auto r = active ? activeHandleRadius : handleRadius;
-        g.setColour (screenBlack);
-        g.fillEllipse (juce::Rectangle<float> (2.0f * (r + 1.0f), 2.0f * (r + 1.0f)).withCentre (centre));
-        g.setColour (ink);
-        g.drawEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre), 1.5f);
-        const auto cap = juce::Rectangle<float> (1.16f * r, 1.16f * r).withCentre (centre);
-        g.setGradientFill (quarn::metalGradient (cap, 1.0f));
-        g.fillEllipse (cap);
+        const auto disc = juce::Rectangle<float> (2.0f * (r + 1.0f), 2.0f * (r + 1.0f)).withCentre (centre);
+        velor::drawWithin (g, disc, [&]
+                           {
+            g.setColour (screenBlack);
+            g.fillEllipse (disc);
+            g.setColour (ink);
+            g.drawEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre), 1.5f);
+            const auto cap = juce::Rectangle<float> (1.16f * r, 1.16f * r).withCentre (centre);
+            g.setGradientFill (quarn::metalGradient (cap, 1.0f));
+            g.fillEllipse (cap); });
 
         if (! active)
             continue;

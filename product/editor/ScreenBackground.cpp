@@ -74,6 +74,7 @@ const juce::Image& ScreenBackground::tinted (const juce::Image& artwork, juce::R
     tintedArtwork = artwork.getPixelData();
     tintedArea = area;
     tintedColour = colour;
+    ++tintRevision;
 
     juce::Graphics g (tintedImage);
     g.reduceClipRegion (changed);

@@ -26,6 +26,9 @@ public:
         that composes its frames on it; rebuilt only when one of them changed. */
     const juce::Image& tinted (const juce::Image& artwork, juce::Rectangle<float> area, juce::Colour colour);
 
+    /** Changes whenever the image that tinted returns is drawn again. */
+    int getTintRevision() const noexcept { return tintRevision; }
+
     /** How many times the artwork was rendered. */
     int getRenderCount() const noexcept { return renders; }
 
@@ -46,6 +49,6 @@ private:
         bool operator== (const Key&) const = default;
     };
     Key key, resampledKey;
-    int renders = 0;
+    int renders = 0, tintRevision = 0;
 };
 } // namespace fervo

@@ -33,6 +33,16 @@ void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float corner
 /** A key with a visible side; press 0 = up, 1 = fully down. */
 void drawRaisedKey (juce::Graphics& g, juce::Rectangle<float> area, float corner, juce::Colour face, float press);
 
+/** Draws only where `area` meets the clip. While many small areas are being repainted, the
+    renderer clips a shape by all of them within the clip's bounds; inside `area` there are few. */
+template <typename Draw>
+void drawWithin (juce::Graphics& g, juce::Rectangle<float> area, Draw&& draw)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    if (g.reduceClipRegion (area.getSmallestIntegerContainer()))
+        draw();
+}
+
 /** The framework's label style: lower case, except short acronyms ("AUTO") and units ("dB"). */
 juce::String labelCase (const juce::String& text);
 } // namespace velor

@@ -3,6 +3,7 @@
 #include "framework/editor/base/RenderScaleHolder.h"
 #include "framework/editor/base/Theme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,13 +36,13 @@ void SpectrumAnalyzer::setRange (float newMinHz, float newMaxHz, float newFloorD
     maxHz = newMaxHz;
     floorDb = newFloorDb;
     topDb = newTopDb;
-    repaint();
+    repaintWhole();
 }
 
 void SpectrumAnalyzer::setTraceOpacity (float opacity)
 {
     traceOpacity = juce::jlimit (0.0f, 1.0f, opacity);
-    repaint();
+    repaintWhole();
 }
 
 void SpectrumAnalyzer::setHover (float x, bool on)
@@ -60,7 +61,7 @@ void SpectrumAnalyzer::setHover (float x, bool on)
         if (hoverPeak.found)
         {
             hoverPeak = {};
-            repaint();
+            repaintWhole();
         }
     }
 }
@@ -78,7 +79,7 @@ juce::PopupMenu SpectrumAnalyzer::createSettingsMenu()
                                          {
                                              if (safe == nullptr)
                                                  return;
-                                             safe->repaint();
+                                             safe->repaintWhole();
                                              if (safe->onSettingsChosen)
                                                  safe->onSettingsChosen(); });
 }
@@ -100,6 +101,18 @@ void SpectrumAnalyzer::resized()
 {
     displayPoints = std::max (1, (int) std::ceil (getWidth() / 2.0));
     trace.preallocateSpace (3 * (displayPoints + 4));
+    knotPoints.resize ((size_t) displayPoints + 1);
+    knotPoints[0] = 0.0f;
+    for (int i = 0; i < displayPoints; ++i)
+        knotPoints[(size_t) i + 1] = ((float) i + 0.5f) * 2.0f;
+    for (auto* feedHeights : { &heights[0], &heights[1], &composedHeights[0], &composedHeights[1] })
+        feedHeights->reserve (knotPoints.size());
+    // Two strips: the window's list of areas to repaint keeps room for four after it drops one,
+    // and the output meter asks for two.
+    pending.setSize (getWidth(), getHeight(), 2);
+    damage.setSize (getWidth(), getHeight(), 16);
+    asked.assign ((size_t) std::max (1, pending.getNumStrips()), {});
+    composed.reset();
 }
 
 bool SpectrumAnalyzer::isOnScreen() const noexcept
@@ -132,7 +145,8 @@ bool SpectrumAnalyzer::step (double dt)
     }
 
     hoverFade.target = hovering ? 1.0f : 0.0f;
-    changed = hoverFade.advance (dt) || changed;
+    const auto fadeMoved = hoverFade.advance (dt);
+    changed = fadeMoved || changed;
 
     readoutTimer += dt;
     if (readoutTimer >= readoutInterval)
@@ -143,7 +157,35 @@ bool SpectrumAnalyzer::step (double dt)
 
     const auto repaintNow = changed || changed != lastChanged;
     lastChanged = changed;
-    return repaintNow;
+    if (! repaintNow && ! wholeRepaintWanted)
+        return false;
+    // The peak-hold trace is drawn over the composed image; while it shows, the whole display is painted.
+    if (! wholeRepaintWanted && ! fadeMoved && hoverFade.current <= 0.001f && repaintTraceChanges())
+        return false;
+    return askForWholeRepaint();
+}
+
+bool SpectrumAnalyzer::askForWholeRepaint()
+{
+    // The window's list of areas drops one that a new one covers, and then shrinks its storage:
+    // nothing is asked while an area asked before waits to be painted.
+    if (wholeRepaintAsked)
+        return false;
+    if (std::any_of (asked.begin(), asked.end(), [] (const auto& area)
+                     { return ! area.isEmpty(); }))
+    {
+        wholeRepaintWanted = true;
+        return false;
+    }
+    wholeRepaintWanted = false;
+    wholeRepaintAsked = true;
+    return true;
+}
+
+void SpectrumAnalyzer::repaintWhole()
+{
+    if (askForWholeRepaint())
+        repaint();
 }
 
 bool SpectrumAnalyzer::shows (const FeedAnalysis& feed) const noexcept
@@ -257,7 +299,7 @@ void SpectrumAnalyzer::updateHoverPeak()
                        || juce::roundToInt (next.level) != juce::roundToInt (hoverPeak.level);
     hoverPeak = next;
     if (moved)
-        repaint();
+        repaintWhole();
 }
 
 void SpectrumAnalyzer::buildTrace (const std::vector<float>& values, bool closed)
@@ -289,7 +331,7 @@ void SpectrumAnalyzer::buildTrace (const std::vector<float>& values, bool closed
 void SpectrumAnalyzer::setHiddenArea (juce::RectangleList<int> area)
 {
     hiddenArea = std::move (area);
-    repaint();
+    repaintWhole();
 }
 
 juce::ColourGradient SpectrumAnalyzer::accentFill (const FeedAnalysis& feed) const
@@ -379,83 +421,278 @@ bool SpectrumAnalyzer::drawsBackdrop (float physicalScale) const
     return backdropFor (physicalScale).image.isValid();
 }
 
-void SpectrumAnalyzer::compose (juce::Image::BitmapData& pixels, const FeedAnalysis& feed, bool accent, float physicalScale)
+SpectrumAnalyzer::Look SpectrumAnalyzer::currentLook() const
+{
+    const auto& palette = screenTheme();
+    Look look;
+    // A feed's levels match the knots once it has run at the current width.
+    const auto drawable = [this] (const FeedAnalysis& feed)
+    { return shows (feed) && feed.fade() > 0.0f && ! feed.levels().empty() && feed.levels().size() < knotPoints.size(); };
+    look.preShown = drawable (pre);
+    look.postDrawn = drawable (post);
+    // The input trace takes the accent look when it is the only one shown.
+    look.preAccent = ! shows (post);
+    look.preFade = pre.fade();
+    look.postFade = post.fade();
+    look.opacity = traceOpacity;
+    look.rangeDb = AnalyzerSettings::range();
+    look.floorDb = floorDb;
+    look.topDb = topDb;
+    look.primary = palette.accent.primary.getARGB();
+    look.secondary = palette.accent.secondary.getARGB();
+    look.bright = palette.bright.getARGB();
+    look.width = getWidth();
+    look.height = getHeight();
+    return look;
+}
+
+void SpectrumAnalyzer::traceHeights (const FeedAnalysis& feed, bool drawn, std::vector<float>& result) const
+{
+    const auto& values = feed.levels();
+    if (! drawn || values.empty())
+    {
+        result.clear();
+        return;
+    }
+    result.resize (values.size() + 1);
+    result[0] = traceY (values.front());
+    for (size_t i = 0; i < values.size(); ++i)
+        result[i + 1] = traceY (values[i]);
+}
+
+namespace
+{
+// How far around a moved segment the pixels may change: half the widest stroke, its edge's
+// antialiasing and the rounding to device pixels.
+constexpr float damageReach = 2.0f;
+
+/** The knots from the last one at or left of `left` to the first one at or right of `right`. */
+std::pair<int, int> knotsAcross (const std::vector<float>& xs, float left, float right)
+{
+    const auto first = std::max (0, (int) (std::upper_bound (xs.begin(), xs.end(), left) - xs.begin()) - 1);
+    const auto last = std::min ((int) xs.size() - 1, (int) (std::lower_bound (xs.begin(), xs.end(), right) - xs.begin()));
+    return { first, std::max (first, last) };
+}
+} // namespace
+
+bool SpectrumAnalyzer::repaintTraceChanges()
+{
+    if (wholeRepaintAsked || ! composed.has_value() || ! (composed->look == currentLook()))
+        return false;
+
+    const auto look = composed->look;
+    traceHeights (pre, look.preShown, heights[0]);
+    traceHeights (post, look.postDrawn, heights[1]);
+    for (size_t feed = 0; feed < heights.size(); ++feed)
+    {
+        if (heights[feed].size() != composedHeights[feed].size() || heights[feed].size() > knotPoints.size())
+            return false;
+        pending.add (knotPoints.data(), composedHeights[feed].data(), heights[feed].data(), (int) heights[feed].size(), damageReach);
+    }
+
+    const auto ask = [this] (size_t index, juce::Rectangle<int> area)
+    {
+        if (area.isEmpty() || ! asked[index].isEmpty())
+            return;
+        asked[index] = area;
+        repaint (area);
+    };
+    if (! stripRepaints)
+    {
+        ask (0, pending.getBounds().getSmallestIntegerContainer());
+        return true;
+    }
+    for (int strip = 0; strip < pending.getNumStrips(); ++strip)
+    {
+        const auto part = pending.getStrip (strip);
+        if (! part.isEmpty())
+            ask ((size_t) strip, visiblePart (pending.getStripColumns (strip).withTop ((int) std::floor (part.getY())).withBottom ((int) std::ceil (part.getBottom()))));
+    }
+    return true;
+}
+
+void SpectrumAnalyzer::forgetPaintedChanges()
+{
+    for (int strip = 0; strip < pending.getNumStrips(); ++strip)
+    {
+        const auto& area = asked[stripRepaints ? (size_t) strip : 0];
+        if (wholeRepaintAsked)
+            pending.keepOutside (strip, 0.0f, (float) getHeight());
+        else if (! area.isEmpty())
+            pending.keepOutside (strip, (float) area.getY(), (float) area.getBottom());
+    }
+    std::fill (asked.begin(), asked.end(), juce::Rectangle<int>());
+    wholeRepaintAsked = false;
+}
+
+juce::Rectangle<int> SpectrumAnalyzer::visiblePart (juce::Rectangle<int> area) const
+{
+    for (const auto& hidden : hiddenArea)
+    {
+        if (hidden.getX() > area.getX() || hidden.getRight() < area.getRight())
+            continue;
+        if (hidden.getY() <= area.getY() && hidden.getBottom() >= area.getBottom())
+            return {};
+        if (hidden.getY() <= area.getY() && hidden.getBottom() > area.getY())
+            area.setTop (hidden.getBottom());
+        else if (hidden.getBottom() >= area.getBottom() && hidden.getY() < area.getBottom())
+            area.setBottom (hidden.getY());
+    }
+    return area;
+}
+
+bool SpectrumAnalyzer::stripsStayApart() const
+{
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return false;
+    auto& top = peer->getComponent();
+    const auto peerBounds = peer->getBounds();
+    if (top.getWidth() <= 0 || top.getHeight() <= 0)
+        return false;
+    // As a repaint travels: through each parent's transform, then the window's own scale.
+    const juce::Point<float> toWindow ((float) peerBounds.getWidth() / (float) top.getWidth() * (float) peer->getPlatformScaleFactor(),
+                                       (float) peerBounds.getHeight() / (float) top.getHeight() * (float) peer->getPlatformScaleFactor());
+    const auto inWindow = [&] (int strip)
+    { return (top.getLocalArea (this, pending.getStripColumns (strip)).toFloat() * toWindow).getSmallestIntegerContainer(); };
+    for (int strip = 0; strip + 1 < pending.getNumStrips(); ++strip)
+        if (inWindow (strip).getRight() > inWindow (strip + 1).getX())
+            return false;
+    return true;
+}
+
+void SpectrumAnalyzer::prepareLayerTrace (LayerTrace& layerTrace, const FeedAnalysis& feed, bool accent, float physicalScale, bool withColours)
 {
     const auto& values = feed.levels();
     const auto count = values.size() + 1;
-    knotXs.resize (count);
-    knotYs.resize (count);
-    knotXs[0] = 0.0f;
-    knotYs[0] = traceY (values.front()) * physicalScale;
-    for (size_t i = 0; i < values.size(); ++i)
+    layerTrace.xs.resize (count);
+    layerTrace.ys.resize (count);
+    layerTrace.lineWidth = (accent ? 1.4f : 1.0f) * physicalScale;
+    for (size_t i = 0; i < count; ++i)
     {
-        knotXs[i + 1] = ((float) i + 0.5f) * 2.0f * physicalScale;
-        knotYs[i + 1] = traceY (values[i]) * physicalScale;
+        layerTrace.xs[i] = knotPoints[i] * physicalScale;
+        layerTrace.ys[i] = traceY (values[i == 0 ? 0 : i - 1]) * physicalScale;
     }
 
+    // The colours change only with the look, the size or the scale, when the image is composed whole.
+    if (! withColours)
+        return;
+    const auto rows = (size_t) layer.getHeight(), columns = (size_t) layer.getWidth();
     if (accent)
     {
         const auto gradient = accentFill (feed);
-        tweenAcross (gradient, gradient.point1.y * physicalScale, (gradient.point2.y - gradient.point1.y) * physicalScale, rowColours, (size_t) pixels.height);
+        tweenAcross (gradient, gradient.point1.y * physicalScale, (gradient.point2.y - gradient.point1.y) * physicalScale, layerTrace.rows, rows);
+        tweenAcross (accentLine (feed), 0.0f, (float) columns, layerTrace.columns, columns);
     }
     else
     {
-        rowColours.assign ((size_t) pixels.height, dimFill (feed).getPixelARGB());
+        layerTrace.rows.assign (rows, dimFill (feed).getPixelARGB());
+        layerTrace.columns.assign (columns, dimLine (feed).getPixelARGB());
     }
-    traceFill.fill (pixels, knotXs.data(), knotYs.data(), (int) count, (float) getHeight() * physicalScale, rowColours.data());
+}
 
-    if (accent)
-        tweenAcross (accentLine (feed), 0.0f, (float) pixels.width, columnColours, (size_t) pixels.width);
-    else
-        columnColours.assign ((size_t) pixels.width, dimLine (feed).getPixelARGB());
-    traceFill.stroke (pixels, knotXs.data(), knotYs.data(), (int) count, (accent ? 1.4f : 1.0f) * physicalScale, columnColours.data());
+void SpectrumAnalyzer::composeArea (juce::Image::BitmapData& pixels, const juce::Image::BitmapData& source, juce::Point<int> origin, juce::Rectangle<int> area, const Look& look)
+{
+    area = area.getIntersection ({ pixels.width, pixels.height });
+    if (area.isEmpty())
+        return;
+    for (int row = area.getY(); row < area.getBottom(); ++row)
+        std::memcpy (pixels.getPixelPointer (area.getX(), row), source.getPixelPointer (origin.x + area.getX(), origin.y + row), (size_t) (area.getWidth() * pixels.pixelStride));
+
+    const auto bottom = (float) pixels.height;
+    for (const auto feed : { 0, 1 })
+    {
+        if (! (feed == 0 ? look.preShown : look.postDrawn))
+            continue;
+        const auto& t = layerTraces[(size_t) feed];
+        const auto [first, last] = knotsAcross (t.xs, (float) area.getX() - t.lineWidth, (float) area.getRight() + t.lineWidth);
+        const auto count = last - first + 1;
+        traceFill.fill (pixels, area, t.xs.data() + first, t.ys.data() + first, count, bottom, t.rows.data());
+        traceFill.stroke (pixels, area, t.xs.data() + first, t.ys.data() + first, count, t.lineWidth, t.columns.data());
+    }
+}
+
+void SpectrumAnalyzer::paintLayer (juce::Graphics& g, const Backdrop& backdrop, const Look& look, float physical)
+{
+    const auto size = (getLocalBounds().toFloat() * physical).getSmallestIntegerContainer();
+    if (layer.getWidth() != size.getWidth() || layer.getHeight() != size.getHeight())
+    {
+        layer = juce::Image (juce::Image::RGB, size.getWidth(), size.getHeight(), false, juce::SoftwareImageType());
+        composed.reset();
+    }
+    const LayerKey key { look, backdrop.image.getPixelData(), backdrop.origin, backdrop.revision, physical };
+    const auto whole = ! composed.has_value() || ! (*composed == key);
+    traceHeights (pre, look.preShown, heights[0]);
+    traceHeights (post, look.postDrawn, heights[1]);
+    {
+        const juce::Image::BitmapData source (backdrop.image, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::readWrite);
+        if (look.preShown)
+            prepareLayerTrace (layerTraces[0], pre, look.preAccent, physical, whole);
+        if (look.postDrawn)
+            prepareLayerTrace (layerTraces[1], post, true, physical, whole);
+
+        if (whole)
+        {
+            composeArea (pixels, source, backdrop.origin, layer.getBounds(), look);
+            stripRepaints = stripsStayApart();
+        }
+        else
+        {
+            // Only where the traces moved does the image change.
+            damage.clear();
+            for (size_t feed = 0; feed < heights.size(); ++feed)
+                damage.add (knotPoints.data(), composedHeights[feed].data(), heights[feed].data(), (int) heights[feed].size(), damageReach);
+            for (int strip = 0; strip < damage.getNumStrips(); ++strip)
+                if (const auto part = damage.getStrip (strip); ! part.isEmpty())
+                    composeArea (pixels, source, backdrop.origin, (part * physical).getSmallestIntegerContainer(), look);
+        }
+    }
+    composed = key;
+    composedHeights = heights;
+
+    // Strip by strip: the renderer clips each image it draws to every area being repainted, at a
+    // cost that grows with how many of them the image spans.
+    for (int strip = 0; strip < pending.getNumStrips(); ++strip)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        if (! g.reduceClipRegion (pending.getStripColumns (strip)))
+            continue;
+        const auto area = (g.getClipBounds().toFloat() * physical).getSmallestIntegerContainer().getIntersection (layer.getBounds());
+        if (area.isEmpty())
+            continue;
+        // The layer lies on whole device pixels: the low quality path copies it without resampling.
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (layer.getClippedImage (area), juce::AffineTransform::translation (area.getPosition().toFloat()).scaled (1.0f / physical));
+    }
 }
 
 void SpectrumAnalyzer::paint (juce::Graphics& g)
 {
+    forgetPaintedChanges();
     for (const auto& area : hiddenArea)
         g.excludeClipRegion (area);
 
     const auto& palette = screenTheme();
-    const auto preShown = shows (pre) && pre.fade() > 0.0f && ! pre.levels().empty();
-    const auto postShown = shows (post);
-    const auto postDrawn = postShown && post.fade() > 0.0f && ! post.levels().empty();
-    // The input trace takes the accent look when it is the only one shown.
-    const auto preAccent = ! postShown;
-
+    const auto look = currentLook();
     const auto physical = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto backdrop = backdropFor (physical);
-    if (backdrop.image.isValid())
+    if (const auto backdrop = backdropFor (physical); backdrop.image.isValid())
     {
-        const auto size = (getLocalBounds().toFloat() * physical).getSmallestIntegerContainer();
-        if (layer.getWidth() != size.getWidth() || layer.getHeight() != size.getHeight())
-            layer = juce::Image (juce::Image::RGB, size.getWidth(), size.getHeight(), false, juce::SoftwareImageType());
+        paintLayer (g, backdrop, look, physical);
+    }
+    else
+    {
+        composed.reset();
+        if (look.preShown)
         {
-            const juce::Image::BitmapData source (backdrop.image, juce::Image::BitmapData::readOnly);
-            juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::writeOnly);
-            for (int row = 0; row < pixels.height; ++row)
-                std::memcpy (pixels.getLinePointer (row), source.getPixelPointer (backdrop.origin.x, backdrop.origin.y + row), (size_t) (pixels.width * pixels.pixelStride));
-            if (preShown)
-                compose (pixels, pre, preAccent, physical);
-            if (postDrawn)
-                compose (pixels, post, true, physical);
+            fillTrace (g, pre, look.preAccent);
+            strokeTrace (g, pre, look.preAccent);
         }
-        juce::Graphics::ScopedSaveState state (g);
-        // The layer lies on whole device pixels: the low quality path copies it without resampling.
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / physical));
-    }
-
-    if (preShown && ! backdrop.image.isValid())
-    {
-        fillTrace (g, pre, preAccent);
-        strokeTrace (g, pre, preAccent);
-    }
-
-    if (postDrawn && ! backdrop.image.isValid())
-    {
-        fillTrace (g, post, true);
-        strokeTrace (g, post, true);
+        if (look.postDrawn)
+        {
+            fillTrace (g, post, true);
+            strokeTrace (g, post, true);
+        }
     }
 
     if (hoverFade.current > 0.001f)

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "FeedAnalysis.h"
+#include "TraceDamage.h"
 #include "TraceFill.h"
 #include "framework/editor/base/Animation.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <optional>
 
 namespace velor
 {
@@ -28,17 +32,19 @@ public:
         traces are not drawn there. */
     void setHiddenArea (juce::RectangleList<int> area);
 
-    /** What lies behind the display, as an RGB image at the display's pixel scale, and
-        where the display's top-left pixel lies in it. */
+    /** What lies behind the display, as an RGB image at the display's pixel scale, where the
+        display's top-left pixel lies in it, and a revision that changes whenever its pixels do. */
     struct Backdrop
     {
         juce::Image image;
         juce::Point<int> origin;
+        int revision = 0;
     };
     /** Gives the backdrop for a physical pixel scale, or an invalid image when there is none.
-        With one, each frame copies the backdrop into an image of the display's own and draws the
-        traces there directly, far cheaper than blending each fill and stroke through the
-        renderer, so the owner leaves the display's area to it (see drawsBackdrop). */
+        With one, the display keeps the backdrop with the traces drawn on it as an image of its
+        own, far cheaper than blending each fill and stroke through the renderer, so the owner
+        leaves the display's area to it (see drawsBackdrop). While only the traces move, a frame
+        draws that image again, and asks for a repaint, only in the rows they moved through. */
     std::function<Backdrop (float physicalScale)> backdropSource;
     /** Whether a paint at this physical scale covers the display's area with the backdrop. */
     bool drawsBackdrop (float physicalScale) const;
@@ -89,6 +95,9 @@ private:
     };
 
     bool step (double dt);
+    /** Whether the whole display may be asked for now; when not, it is asked for by a later frame. */
+    bool askForWholeRepaint();
+    void repaintWhole();
     bool isOnScreen() const noexcept;
     bool shows (const FeedAnalysis& feed) const noexcept;
     const FeedAnalysis* shownFeed() const noexcept;
@@ -102,7 +111,51 @@ private:
     void fillTrace (juce::Graphics& g, const FeedAnalysis& feed, bool accent);
     void strokeTrace (juce::Graphics& g, const FeedAnalysis& feed, bool accent);
     Backdrop backdropFor (float physicalScale) const;
-    void compose (juce::Image::BitmapData& pixels, const FeedAnalysis& feed, bool accent, float physicalScale);
+
+    /** Everything the composed image shows apart from the traces' heights. */
+    struct Look
+    {
+        bool preShown = false, postDrawn = false, preAccent = false;
+        float preFade = 0.0f, postFade = 0.0f, opacity = 0.0f, rangeDb = 0.0f, floorDb = 0.0f, topDb = 0.0f;
+        juce::uint32 primary = 0, secondary = 0, bright = 0;
+        int width = 0, height = 0;
+        bool operator== (const Look&) const = default;
+    };
+    /** What the composed image was drawn from, apart from the traces' heights. */
+    struct LayerKey
+    {
+        Look look;
+        const juce::ImagePixelData* backdrop = nullptr;
+        juce::Point<int> origin;
+        int revision = 0;
+        float scale = 0.0f;
+        bool operator== (const LayerKey&) const = default;
+    };
+    /** One trace as the composed image draws it, in its pixels. */
+    struct LayerTrace
+    {
+        std::vector<float> xs, ys;
+        std::vector<juce::PixelARGB> rows, columns;
+        float lineWidth = 1.0f;
+    };
+
+    Look currentLook() const;
+    /** The heights of a feed's trace at its knots, in points; empty when it is not drawn. */
+    void traceHeights (const FeedAnalysis& feed, bool drawn, std::vector<float>& heights) const;
+    /** While only the traces moved since the image was composed: marks where and repaints just
+        that. Returns false when more changed and the whole display must be painted. */
+    bool repaintTraceChanges();
+    /** After a paint: keeps of the changes only what lay outside the areas the window painted. */
+    void forgetPaintedChanges();
+    void paintLayer (juce::Graphics& g, const Backdrop& backdrop, const Look& look, float physicalScale);
+    void prepareLayerTrace (LayerTrace& trace, const FeedAnalysis& feed, bool accent, float physicalScale, bool withColours);
+    /** The backdrop with the traces on it, within `area` of the image. */
+    void composeArea (juce::Image::BitmapData& pixels, const juce::Image::BitmapData& backdrop, juce::Point<int> origin, juce::Rectangle<int> area, const Look& look);
+    /** Whether repaints of neighbouring strips stay apart on the way to the window, so that its
+        list of areas to repaint never has to split one of them. */
+    bool stripsStayApart() const;
+    /** A strip's repaint less the rows that the opaque component in front covers. */
+    juce::Rectangle<int> visiblePart (juce::Rectangle<int> area) const;
 
     float hoverX = 0.0f;
     bool hovering = false;
@@ -119,8 +172,19 @@ private:
     juce::Path trace;
     juce::Image layer;
     TraceFill traceFill;
-    std::vector<float> knotXs, knotYs;
-    std::vector<juce::PixelARGB> rowColours, columnColours;
+    std::array<LayerTrace, 2> layerTraces;
+    /** The knots' x positions, and each feed's heights (pre, post) as composed and as they are. */
+    std::vector<float> knotPoints;
+    std::array<std::vector<float>, 2> composedHeights, heights;
+    /** What has moved since the last paint, to repaint; and what a paint composes again. */
+    TraceDamage pending, damage;
+    /** The area of each strip (of the whole display when it repaints as one) that the window was
+        asked to repaint and has not painted yet. A strip asks again only once that is painted,
+        so that the window never drops one of its areas for a larger one: its list of them would
+        shrink its storage and grow it again. */
+    std::vector<juce::Rectangle<int>> asked;
+    std::optional<LayerKey> composed;
+    bool stripRepaints = false, wholeRepaintAsked = false, wholeRepaintWanted = false;
     Animation animation;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyzer)

@@ -30,6 +30,9 @@ FeedAnalysis::FeedAnalysis (AnalyzerFifo* fifoToRead)
     ring.assign (fftSize, 0.0f);
     window.assign (fftSize, 0.0f);
     fftBuffer.assign (2 * fftSize, 0.0f);
+    twiddles.resize (bins);
+    for (int k = 0; k < bins; ++k)
+        twiddles[(size_t) k] = std::polar (1.0, -juce::MathConstants<double>::twoPi * k / fftSize);
     power.assign (bins, 0.0f);
     held.assign (bins, 0.0f);
     prefix.assign (bins + 1, 0.0);
@@ -203,10 +206,21 @@ void FeedAnalysis::transform (const AnalyzerTiming& timing) noexcept
     const auto seconds = samplesSinceFft / rate;
     samplesSinceFft = 0;
 
+    // The real transform through one complex transform of half the length: the even samples as
+    // real parts and the odd ones as imaginary parts, then split by symmetry.
+    auto* packed = reinterpret_cast<std::complex<float>*> (fftBuffer.data());
+    auto* spectrum = packed + fftSize / 2;
     for (int i = 0; i < fftSize; ++i)
         fftBuffer[(size_t) i] = ring[(size_t) ((writeIndex + i) & ringMask)] * window[(size_t) i];
-    std::fill (fftBuffer.begin() + fftSize, fftBuffer.end(), 0.0f);
-    fft.performFrequencyOnlyForwardTransform (fftBuffer.data(), true);
+    halfFft.perform (packed, spectrum, false);
+    constexpr int half = fftSize / 2;
+    for (int k = 0; k < bins; ++k)
+    {
+        const auto z = spectrum[k % half], mirrored = std::conj (spectrum[(half - k) % half]);
+        const auto even = 0.5f * (z + mirrored), odd = std::complex<float> (0.0f, -0.5f) * (z - mirrored);
+        const auto bin = even + twiddles[(size_t) k] * odd;
+        fftBuffer[(size_t) k] = std::sqrt (bin.real() * bin.real() + bin.imag() * bin.imag());
+    }
 
     const auto keep = spectrumPresent ? (float) std::exp (-seconds * 1000.0 / std::max (1.0, (double) timing.averagingMs)) : 0.0f;
     const auto holdDecay = (float) std::pow (10.0, -0.9 * seconds);

@@ -5,6 +5,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <complex>
 #include <vector>
 
 namespace velor
@@ -84,7 +85,8 @@ private:
     static constexpr float maximumSample = 1.0e6f;
 
     AnalyzerFifo* fifo = nullptr;
-    juce::dsp::FFT fft { fftOrder };
+    juce::dsp::FFT halfFft { fftOrder - 1 };
+    std::vector<std::complex<float>> twiddles;
     std::vector<float> ring, window, fftBuffer, power, held, readBuffer;
     std::vector<double> prefix;
     int writeIndex = 0;

@@ -82,8 +82,7 @@ OutputStrip::OutputStrip (velor::LevelMeterSource& levelSource, std::vector<velo
                      const auto lampsBefore = std::make_pair (meter.channel (0).clip, meter.channel (1).clip);
                      meter.advance (dt, { left, right });
 
-                     repaint (meterArea.getSmallestIntegerContainer());
-                     repaint (readoutArea.getSmallestIntegerContainer());
+                     repaintChanges();
                      // The lamps lie between the two wells, so a lamp that just lit needs its own repaint.
                      if (lampsBefore != std::make_pair (meter.channel (0).clip, meter.channel (1).clip))
                          repaint (lampArea());
@@ -182,6 +181,60 @@ juce::Rectangle<int> OutputStrip::lampArea() const
         .expanded (1);
 }
 
+OutputStrip::ChannelMarks OutputStrip::marksOf (int ch, float pixelSnap) const
+{
+    const auto& state = meter.channel (ch);
+    ChannelMarks marks;
+    marks.barShown = state.bar > lowestShownDb;
+    marks.barTop = snap (marks.barShown ? levelToY (state.bar, meterArea) : meterArea.getBottom() - meterInset, pixelSnap);
+    marks.holdShown = state.hold > lowestShownDb;
+    if (marks.holdShown)
+    {
+        marks.hold = snap (levelToY (state.hold, meterArea), pixelSnap);
+        marks.holdRed = state.hold >= PeakMeterState::clipDb;
+    }
+    return marks;
+}
+
+void OutputStrip::repaintChanges()
+{
+    if (shownSnap <= 0.0f)
+    {
+        repaint (meterArea.getSmallestIntegerContainer());
+        repaint (readoutArea.getSmallestIntegerContainer());
+        return;
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto now = marksOf (ch, shownSnap);
+        const auto& was = shownMarks[(size_t) ch];
+        if (now == was)
+            continue;
+        // The bar's fill below both tops is the same; its top line and the markers move.
+        auto rows = juce::Range<float>::between (was.barTop, now.barTop);
+        rows = rows.withEnd (rows.getEnd() + 1.0f / shownSnap);
+        for (const auto* marks : { &was, &now })
+            if (marks->holdShown)
+                rows = rows.getUnionWith ({ marks->hold - 0.75f, marks->hold + 0.75f });
+        auto& moved = movedRows[(size_t) ch];
+        moved = moved.isEmpty() ? rows : moved.getUnionWith (rows);
+    }
+    // Both bars in one area, so that the meter keeps the window's list of areas short.
+    const auto moved = movedRows[0].isEmpty() ? movedRows[1] : movedRows[1].isEmpty() ? movedRows[0]
+                                                                                      : movedRows[0].getUnionWith (movedRows[1]);
+    if (! moved.isEmpty() && askedRows.isEmpty())
+    {
+        askedRows = moved;
+        repaint (juce::Rectangle<float>::leftTopRightBottom (barX[0], moved.getStart() - 1.0f, barX[1] + barWidth, moved.getEnd() + 1.0f).getSmallestIntegerContainer());
+    }
+    if (meter.getHighestPeak() != shownHighest && ! readoutAsked)
+    {
+        readoutAsked = true;
+        repaint (readoutArea.getSmallestIntegerContainer());
+    }
+}
+
 void OutputStrip::mouseDown (const juce::MouseEvent&)
 {
     resetPeaks();
@@ -220,6 +273,19 @@ void OutputStrip::paint (juce::Graphics& g)
             drawLitLamp (g, { channelCentreX[ch], lampY }, lampRadius);
 
     paintBars (g, pixelSnap);
+
+    shownSnap = pixelSnap;
+    shownHighest = highest;
+    readoutAsked = false;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        shownMarks[(size_t) ch] = marksOf (ch, pixelSnap);
+        // What moved outside the rows asked for is still to be painted.
+        auto& moved = movedRows[(size_t) ch];
+        if (! askedRows.isEmpty() && askedRows.contains (moved))
+            moved = {};
+    }
+    askedRows = {};
 }
 
 void OutputStrip::paintBackground (juce::Graphics& g, Finish finish, float pixelSnap)

@@ -6,6 +6,7 @@
 #include "framework/quarn/base/Finish.h"
 #include "framework/quarn/base/Panel.h"
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -29,7 +30,8 @@ public:
     void setExtraControl (juce::Component* control, int position);
 
     /** One display frame at `timeSeconds`: takes what the source accumulated, moves the meter and
-        repaints the meter and readout. The vertical blank calls it with the wall clock. */
+        repaints what of the bars, markers and readout moved on the pixel grid. The vertical blank
+        calls it with the wall clock. */
     void advanceFrame (double timeSeconds);
 
     /** Resets the readout, the hold markers and the clip lamps. */
@@ -63,6 +65,19 @@ private:
     void paintBars (juce::Graphics& g, float pixelSnap) const;
     juce::Rectangle<int> lampArea() const;
 
+    /** Where a channel's bar ends and its hold marker sits on the pixel grid, and the marker's
+        colour: what a frame compares with the last paint to know whether the channel moved. */
+    struct ChannelMarks
+    {
+        float barTop = 0.0f, hold = 0.0f;
+        bool barShown = false, holdShown = false, holdRed = false;
+        bool operator== (const ChannelMarks&) const = default;
+    };
+    ChannelMarks marksOf (int channel, float pixelSnap) const;
+    /** Asks for a repaint of the rows of each bar that moved since the last paint, and of the
+        readout when the highest peak changed. */
+    void repaintChanges();
+
     velor::LevelMeterSource& source;
     std::vector<velor::Knob*> knobs;
     juce::String label;
@@ -71,6 +86,15 @@ private:
     PeakMeterState meter;
     juce::Rectangle<float> meterArea, readoutArea;
     PanelCache panelCache;
+    /** What the last paint showed, the rows of each bar that moved since and those the window
+        was asked to repaint. */
+    std::array<ChannelMarks, 2> shownMarks;
+    std::array<juce::Range<float>, 2> movedRows;
+    juce::Range<float> askedRows;
+    float shownHighest = PeakMeterState::floorDb, shownSnap = 0.0f;
+    /** Until the window paints what it was asked to, nothing more is asked of it: replacing one of
+        its areas with a larger one would shrink and grow its list's storage. */
+    bool readoutAsked = false;
 
     /** The static artwork rendered at the screen's pixel scale, so that a frame only blits it
         under the moving parts. */

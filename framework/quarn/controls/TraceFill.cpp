@@ -3,8 +3,84 @@
 #include <array>
 #include <cstring>
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "framework/quarn/controls/TraceFill.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace velor::HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+/** Raises each coverage cell near the segments between the knots to how near its pixel's centre
+    lies to them, a vector of rows of one column at a time. `cells` holds one column after the other, `columnStride` apart, each padded by a
+    vector's length; `touched` keeps each column's first and last row reached. */
+void coverSegmentsKernel (juce::uint8* HWY_RESTRICT cells,
+                          int columnStride,
+                          int firstColumn,
+                          int endColumn,
+                          int topRow,
+                          int bottomRow,
+                          const float* xs,
+                          const float* ys,
+                          int numKnots,
+                          float reach,
+                          int* HWY_RESTRICT touchedTop,
+                          int* HWY_RESTRICT touchedBottom)
+{
+    // Eight rows at a time: a stroke seldom crosses more in one column, and wider vectors only
+    // divide and take roots more slowly.
+    const hn::CappedTag<float, 8> df;
+    const hn::RebindToSigned<decltype (df)> di;
+    const hn::Rebind<juce::uint8, decltype (df)> du8;
+    const auto lanes = (int) hn::Lanes (df);
+    const auto reachSquared = reach * reach;
+    const auto zero = hn::Zero (df), one = hn::Set (df, 1.0f), half = hn::Set (df, 0.5f);
+    const auto full = hn::Set (df, 255.0f), vReach = hn::Set (df, reach), vReachSquared = hn::Set (df, reachSquared);
+
+    for (int k = 0; k + 1 < numKnots; ++k)
+    {
+        const auto x0 = xs[k], y0 = ys[k], dx = xs[k + 1] - x0, dy = ys[k + 1] - y0;
+        const auto lengthSquared = dx * dx + dy * dy;
+        const auto left = std::max (firstColumn, (int) std::floor (std::min (x0, x0 + dx) - reach));
+        const auto right = std::min (endColumn, (int) std::ceil (std::max (x0, x0 + dx) + reach));
+        const auto top = std::max (topRow, (int) std::floor (std::min (y0, y0 + dy) - reach));
+        const auto bottom = std::min (bottomRow, (int) std::ceil (std::max (y0, y0 + dy) + reach));
+        // Where along the segment each pixel's nearest point lies, by one reciprocal per segment.
+        const auto vy0 = hn::Set (df, y0), vdx = hn::Set (df, dx), vdy = hn::Set (df, dy);
+        const auto vInverseLength = hn::Set (df, lengthSquared > 0.0f ? 1.0f / lengthSquared : 0.0f);
+        for (int column = left; column < right; ++column)
+        {
+            const auto px = (float) column + 0.5f - x0;
+            const auto vpx = hn::Set (df, px);
+            auto* columnCells = cells + (size_t) column * (size_t) columnStride;
+            for (int row = top; row < bottom; row += lanes)
+            {
+                const auto py = hn::Sub (hn::Add (hn::ConvertTo (df, hn::Iota (di, row)), half), vy0);
+                const auto t = hn::Min (hn::Max (hn::Mul (hn::Add (hn::Mul (vpx, vdx), hn::Mul (py, vdy)), vInverseLength), zero), one);
+                const auto ex = hn::Sub (vpx, hn::Mul (t, vdx)), ey = hn::Sub (py, hn::Mul (t, vdy));
+                const auto distanceSquared = hn::Add (hn::Mul (ex, ex), hn::Mul (ey, ey));
+                const auto near = hn::And (hn::Lt (distanceSquared, vReachSquared), hn::FirstN (df, (size_t) (bottom - row)));
+                const auto covered = hn::Sub (vReach, hn::Sqrt (distanceSquared));
+                const auto amount = hn::Min (hn::ConvertTo (di, hn::Add (hn::Mul (covered, full), half)), hn::Set (di, 255));
+                const auto value = hn::DemoteTo (du8, hn::IfThenElseZero (hn::RebindMask (di, near), amount));
+                hn::StoreU (hn::Max (hn::LoadU (du8, columnCells + row), value), du8, columnCells + row);
+            }
+            touchedTop[column] = std::min (touchedTop[column], top);
+            touchedBottom[column] = std::max (touchedBottom[column], bottom);
+        }
+    }
+}
+} // namespace velor::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 namespace velor
 {
+HWY_EXPORT (coverSegmentsKernel);
+
 namespace
 {
 /** The integral of clamp (u, 0, 1) from minus infinity to u. */
@@ -60,13 +136,15 @@ void TraceFill::addPiece (int column, float width, float yStart, float yEnd)
     widths[(size_t) column] += width;
 }
 
-void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float bottom, const juce::PixelARGB* rowColours)
+void TraceFill::fill (juce::Image::BitmapData& target, juce::Rectangle<int> area, const float* xs, const float* ys, int numKnots, float bottom, const juce::PixelARGB* rowColours)
 {
     jassert (target.pixelFormat == juce::Image::RGB || target.pixelFormat == juce::Image::ARGB);
     const auto stride = target.pixelStride;
     const auto width = target.width;
     const auto bottomRow = juce::jlimit (0, target.height, (int) std::ceil (bottom));
-    if (numKnots < 2 || width <= 0 || bottomRow <= 0)
+    area = area.getIntersection ({ width, target.height });
+    const auto topLimit = area.getY(), bottomLimit = juce::jmin (bottomRow, area.getBottom());
+    if (numKnots < 2 || area.isEmpty() || bottomLimit <= topLimit)
         return;
 
     if ((int) widths.size() < width)
@@ -78,8 +156,8 @@ void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const fl
         widths.resize ((size_t) width);
         fullFrom.resize ((size_t) width);
     }
-    const auto firstColumn = juce::jlimit (0, width, (int) std::floor (xs[0]));
-    const auto endColumn = juce::jlimit (firstColumn, width, (int) std::ceil (xs[numKnots - 1]));
+    const auto firstColumn = juce::jlimit (area.getX(), area.getRight(), (int) std::floor (xs[0]));
+    const auto endColumn = juce::jlimit (firstColumn, area.getRight(), (int) std::ceil (xs[numKnots - 1]));
     std::fill (pieceCounts.begin() + firstColumn, pieceCounts.begin() + endColumn, 0);
     std::fill (widths.begin() + firstColumn, widths.begin() + endColumn, 0.0f);
 
@@ -117,7 +195,7 @@ void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const fl
             lowest = juce::jmax (lowest, columnPieces[i].yStart, columnPieces[i].yEnd);
         }
         const auto whole = juce::jlimit (0, bottomRow, (int) std::ceil (lowest));
-        for (int row = juce::jmax (0, (int) std::floor (top)); row < whole; ++row)
+        for (int row = juce::jmax (topLimit, (int) std::floor (top)); row < juce::jmin (whole, bottomLimit); ++row)
         {
             auto covered = 0.0f;
             for (int i = 0; i < count; ++i)
@@ -147,7 +225,7 @@ void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const fl
     }
 
     std::array<juce::uint8, 4 * tileColumns> pattern {};
-    for (int row = firstWholeRow; row < bottomRow; ++row)
+    for (int row = juce::jmax (firstWholeRow, topLimit); row < bottomLimit; ++row)
     {
         auto* line = target.getLinePointer (row);
         const auto colour = rowColours[row];
@@ -178,56 +256,35 @@ void TraceFill::fill (juce::Image::BitmapData& target, const float* xs, const fl
     }
 }
 
-void TraceFill::stroke (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float width, const juce::PixelARGB* columnColours)
+void TraceFill::stroke (juce::Image::BitmapData& target, juce::Rectangle<int> area, const float* xs, const float* ys, int numKnots, float width, const juce::PixelARGB* columnColours)
 {
     const auto w = target.width, h = target.height, stride = target.pixelStride;
-    if (numKnots < 2 || w <= 0 || h <= 0)
+    area = area.getIntersection ({ w, h });
+    if (numKnots < 2 || area.isEmpty())
         return;
-    if (coverage.size() < (size_t) w * (size_t) h)
-        coverage.assign ((size_t) w * (size_t) h, 0);
+    // Column after column, each padded so that a vector of rows never reaches the next one.
+    const auto columnStride = h + (int) HWY_MAX_BYTES;
+    if (coverage.size() < (size_t) w * (size_t) columnStride)
+        coverage.assign ((size_t) w * (size_t) columnStride, 0);
     if ((int) touchedTop.size() < w)
     {
         touchedTop.resize ((size_t) w);
         touchedBottom.resize ((size_t) w);
     }
-    std::fill (touchedTop.begin(), touchedTop.begin() + w, h);
-    std::fill (touchedBottom.begin(), touchedBottom.begin() + w, 0);
+    const auto firstColumn = area.getX(), endColumn = area.getRight();
+    std::fill (touchedTop.begin() + firstColumn, touchedTop.begin() + endColumn, h);
+    std::fill (touchedBottom.begin() + firstColumn, touchedBottom.begin() + endColumn, 0);
 
-    const auto reach = 0.5f * width + 0.5f, reachSquared = reach * reach;
-    for (int k = 0; k + 1 < numKnots; ++k)
-    {
-        const auto x0 = xs[k], y0 = ys[k], dx = xs[k + 1] - x0, dy = ys[k + 1] - y0;
-        const auto lengthSquared = dx * dx + dy * dy;
-        const auto left = juce::jmax (0, (int) std::floor (juce::jmin (x0, x0 + dx) - reach));
-        const auto right = juce::jmin (w, (int) std::ceil (juce::jmax (x0, x0 + dx) + reach));
-        const auto top = juce::jmax (0, (int) std::floor (juce::jmin (y0, y0 + dy) - reach));
-        const auto bottom = juce::jmin (h, (int) std::ceil (juce::jmax (y0, y0 + dy) + reach));
-        for (int column = left; column < right; ++column)
-        {
-            const auto px = (float) column + 0.5f - x0;
-            for (int row = top; row < bottom; ++row)
-            {
-                const auto py = (float) row + 0.5f - y0;
-                const auto t = lengthSquared > 0.0f ? juce::jlimit (0.0f, 1.0f, (px * dx + py * dy) / lengthSquared) : 0.0f;
-                const auto ex = px - t * dx, ey = py - t * dy;
-                const auto distanceSquared = ex * ex + ey * ey;
-                if (distanceSquared >= reachSquared)
-                    continue;
-                const auto covered = reach - std::sqrt (distanceSquared);
-                auto& cell = coverage[(size_t) row * (size_t) w + (size_t) column];
-                cell = juce::jmax (cell, (juce::uint8) juce::jmin (255, (int) (covered * 255.0f + 0.5f)));
-            }
-            touchedTop[(size_t) column] = juce::jmin (touchedTop[(size_t) column], top);
-            touchedBottom[(size_t) column] = juce::jmax (touchedBottom[(size_t) column], bottom);
-        }
-    }
+    HWY_DYNAMIC_DISPATCH (coverSegmentsKernel)
+    (coverage.data(), columnStride, firstColumn, endColumn, area.getY(), area.getBottom(), xs, ys, numKnots, 0.5f * width + 0.5f, touchedTop.data(), touchedBottom.data());
 
-    for (int column = 0; column < w; ++column)
+    for (int column = firstColumn; column < endColumn; ++column)
     {
         const auto colour = columnColours[column];
+        auto* columnCells = coverage.data() + (size_t) column * (size_t) columnStride;
         for (int row = touchedTop[(size_t) column]; row < touchedBottom[(size_t) column]; ++row)
         {
-            auto& cell = coverage[(size_t) row * (size_t) w + (size_t) column];
+            auto& cell = columnCells[row];
             if (cell == 0)
                 continue;
             blendOpaque (target.getPixelPointer (column, row), stride, colour, cell + (cell >> 7));
@@ -236,3 +293,4 @@ void TraceFill::stroke (juce::Image::BitmapData& target, const float* xs, const 
     }
 }
 } // namespace velor
+#endif

@@ -15,13 +15,16 @@ class TraceFill
 public:
     /** Blends `rowColours[r]` (premultiplied, one per image row) into `target` below the trace
         through the knots (xs[i], ys[i]), in image pixels with x increasing, from the first knot's
-        x to the last one's and down to `bottom`. */
-    void fill (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float bottom, const juce::PixelARGB* rowColours);
+        x to the last one's and down to `bottom`. Only the pixels inside `area` are touched, each
+        exactly as a fill of the whole image would leave it, so that a trace that moved can be
+        drawn again where it moved; the knots given need only reach across `area`. */
+    void fill (juce::Image::BitmapData& target, juce::Rectangle<int> area, const float* xs, const float* ys, int numKnots, float bottom, const juce::PixelARGB* rowColours);
 
     /** Blends a line `width` pixels wide along the same knots, `columnColours[c]` (premultiplied,
         one per image column) at column c; each pixel is covered by how near its centre lies to
-        the line, so joints come out round. */
-    void stroke (juce::Image::BitmapData& target, const float* xs, const float* ys, int numKnots, float width, const juce::PixelARGB* columnColours);
+        the line, so joints come out round. Only the pixels inside `area` are touched, as with
+        fill; the knots given need to reach half the width beyond it. */
+    void stroke (juce::Image::BitmapData& target, juce::Rectangle<int> area, const float* xs, const float* ys, int numKnots, float width, const juce::PixelARGB* columnColours);
 
 private:
     struct Piece

@@ -17,10 +17,11 @@ struct Counts
     int allocations = 0, locks = 0;
 };
 
-/** Runs display frames counting only the frames themselves; between frames the window paints
-    what they invalidated, as the message loop does, so JUCE's list of regions to repaint is
-    emptied (its storage kept) as it would be on a real display. */
-Counts watchedSeconds (test::AnalyzerRig& rig, double seconds, bool feeding = true)
+/** Runs display frames counting only the frames themselves. The window paints what they
+    invalidated after every `framesPerPaint` frames, as the message loop does, so JUCE's list of
+    regions to repaint is emptied (its storage kept) as on a real display; frames in between pile
+    their areas up as while the window's last paint is still being shown. */
+Counts watchedSeconds (test::AnalyzerRig& rig, double seconds, bool feeding = true, int framesPerPaint = 1)
 {
     Counts counts;
     for (int frame = 0; frame < juce::roundToInt (seconds / test::AnalyzerRig::frameSeconds); ++frame)
@@ -34,6 +35,8 @@ Counts watchedSeconds (test::AnalyzerRig& rig, double seconds, bool feeding = tr
             counts.allocations += guard.allocations();
             counts.locks += guard.locks();
         }
+        if ((frame + 1) % framesPerPaint != 0)
+            continue;
         for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
         {
         }
@@ -44,7 +47,13 @@ Counts watchedSeconds (test::AnalyzerRig& rig, double seconds, bool feeding = tr
 }
 } // namespace
 
-TEST (AnalyzerRealtime, DisplayFramesNeitherAllocateNorLock)
+/** Without a backdrop the display paints its traces through the renderer and repaints whole; with
+    one it keeps them composed in an image of its own and repaints only where they moved. */
+class AnalyzerRealtime : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P (AnalyzerRealtime, DisplayFramesNeitherAllocateNorLock)
 {
     AnalyzerSettings::reset();
     test::AnalyzerRig rig;
@@ -54,10 +63,16 @@ TEST (AnalyzerRealtime, DisplayFramesNeitherAllocateNorLock)
     { return noise.next(); };
     rig.postSource = [&]
     { return std::tanh (4.0f * tone.next (test::AnalyzerRig::sampleRate)); };
+    const juce::Image backdrop (juce::Image::RGB, rig.analyzer.getWidth(), rig.analyzer.getHeight(), true);
+    if (GetParam())
+        rig.analyzer.backdropSource = [&backdrop] (float)
+        { return SpectrumAnalyzer::Backdrop { backdrop, {}, 0 }; };
 
-    // Sizing the display and the first repaint's bookkeeping happen before the watched frames.
-    rig.analyzer.setHover (rig.analyzer.xForFrequency (660.0f), true);
+    // Sizing the display and the first repaint's bookkeeping happen before the watched frames,
+    // among them the window's list of areas growing to hold a repaint for every strip.
     rig.runSeconds (0.5);
+    watchedSeconds (rig, 0.5, true, 3);
+    rig.analyzer.setHover (rig.analyzer.xForFrequency (660.0f), true);
     watchedSeconds (rig, 0.5);
     ASSERT_NE (rig.analyzer.getPeer(), nullptr) << "the frames only run for an analyser on screen";
 
@@ -81,9 +96,13 @@ TEST (AnalyzerRealtime, DisplayFramesNeitherAllocateNorLock)
     {
         SCOPED_TRACE (step.name);
         step.change();
-        const auto counts = watchedSeconds (rig, 1.0);
-        EXPECT_EQ (counts.allocations, 0);
-        EXPECT_EQ (counts.locks, 0);
+        for (const auto framesPerPaint : { 1, 3 })
+        {
+            SCOPED_TRACE (framesPerPaint);
+            const auto counts = watchedSeconds (rig, 1.0, true, framesPerPaint);
+            EXPECT_EQ (counts.allocations, 0);
+            EXPECT_EQ (counts.locks, 0);
+        }
     }
 
     // Audio stops: the feeds wait, fall and vanish without allocating either.
@@ -93,4 +112,7 @@ TEST (AnalyzerRealtime, DisplayFramesNeitherAllocateNorLock)
     EXPECT_EQ (rig.analyzer.postFeed().fade(), 0.0f);
     AnalyzerSettings::reset();
 }
+
+INSTANTIATE_TEST_SUITE_P (Backdrop, AnalyzerRealtime, ::testing::Bool(), [] (const ::testing::TestParamInfo<bool>& parameter)
+                          { return std::string (parameter.param ? "WithBackdrop" : "WithoutBackdrop"); });
 } // namespace velor

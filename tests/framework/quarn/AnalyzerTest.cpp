@@ -1,6 +1,7 @@
 #include "support/AnalyzerRig.h"
 #include "support/EditorTestSupport.h"
 #include "support/ReferencePictures.h"
+#include "support/RepaintRecorder.h"
 
 #include "framework/editor/base/Theme.h"
 #include "framework/quarn/controls/AnalyzerSettings.h"
@@ -595,6 +596,61 @@ TEST_F (AnalyzerTest, PicturesInEverySkin)
             const auto file = "analyser-" + juce::String (name) + "-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png";
             EXPECT_TRUE (test::matchesReferencePicture (screenPicture (rig.analyzer, scale), file));
         }
+    }
+}
+
+/** With a backdrop the display asks for a repaint of just the rows its traces moved through.
+    Painting only those, frame after frame and with some frames left unpainted as while the window
+    is busy, leaves every pixel as a paint of the whole display composed afresh, at 100 % and 200 %. */
+TEST_F (AnalyzerTest, RepaintingOnlyWhereTheTracesMovedLeavesTheWholePicture)
+{
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        AnalyzerRig rig;
+        test::PinkNoise noise (5, 0.3f);
+        test::Tone tone { 330.0, 0.4f };
+        rig.preSource = [&]
+        { return noise.next(); };
+        rig.postSource = [&]
+        { return 0.5f * std::tanh (3.0f * tone.next (AnalyzerRig::sampleRate)) + noise.next(); };
+
+        const auto width = juce::roundToInt ((float) rig.analyzer.getWidth() * scale);
+        const auto height = juce::roundToInt ((float) rig.analyzer.getHeight() * scale);
+        juce::Image backdrop (juce::Image::RGB, width, height, false);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                backdrop.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 3), (juce::uint8) 40));
+        rig.analyzer.backdropSource = [&backdrop] (float)
+        { return SpectrumAnalyzer::Backdrop { backdrop, {}, 0 }; };
+        auto* recorder = new test::RepaintRecorder (rig.analyzer);
+        rig.analyzer.setCachedComponentImage (recorder);
+
+        juce::Image shown (juce::Image::ARGB, width, height, true);
+        rig.runSeconds (0.3);
+        recorder->invalidateAll();
+        recorder->paintAsked (shown, scale);
+        auto largestAsked = 0;
+        for (int i = 0; i < 120; ++i)
+        {
+            rig.run (1);
+            auto asked = 0;
+            for (const auto& area : recorder->getAsked())
+                asked += area.getWidth() * area.getHeight();
+            largestAsked = std::max (largestAsked, asked);
+            if (i % 4 != 3)
+                recorder->paintAsked (shown, scale);
+        }
+        recorder->paintAsked (shown, scale);
+
+        // A new layout composes the whole picture again.
+        rig.analyzer.resized();
+        juce::Image whole (juce::Image::ARGB, width, height, true);
+        recorder->invalidateAll();
+        recorder->paintAsked (whole, scale);
+        EXPECT_EQ (test::differingPixels (shown, whole), 0);
+        EXPECT_LT (largestAsked, rig.analyzer.getWidth() * rig.analyzer.getHeight() / 2);
+        rig.analyzer.setCachedComponentImage (nullptr);
     }
 }
 } // namespace

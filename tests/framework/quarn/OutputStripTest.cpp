@@ -1,4 +1,5 @@
 #include "support/EditorTestSupport.h"
+#include "support/RepaintRecorder.h"
 
 #include "framework/editor/base/HelpText.h"
 #include "framework/processor/Params.h"
@@ -237,6 +238,56 @@ TEST (OutputStripScale, PlacesLevelsOnTheMeter)
     };
     for (const auto& c : cases)
         EXPECT_NEAR (OutputStrip::levelToY (c.db, meter), c.y, 0.001f) << c.db;
+}
+
+/** Each frame asks for a repaint of only what of the bars, markers and readout moved. Painting
+    just that, frame after frame and with some frames left unpainted as while the window is busy,
+    leaves every pixel as a paint of the whole strip, at 100 % and 200 %. */
+TEST_F (OutputStripMeter, RepaintingOnlyWhatMovedLeavesTheWholePicture)
+{
+    velor::test::ScopedSkin skin (velor::Skin::black);
+    // Only a visible component passes its repaints on.
+    strip.setVisible (true);
+    auto* recorder = new velor::test::RepaintRecorder (strip);
+    strip.setCachedComponentImage (recorder);
+    const auto meterPixelCount = juce::roundToInt (strip.getMeterArea().getWidth() * strip.getMeterArea().getHeight());
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto picture = [&]
+        { return juce::Image (juce::Image::ARGB, juce::roundToInt (88.0f * scale), juce::roundToInt (536.0f * scale), true); };
+        auto shown = picture();
+        recorder->invalidateAll();
+        recorder->paintAsked (shown, scale);
+
+        juce::Random random (4);
+        auto asked = 0;
+        constexpr int numFrames = 400;
+        for (int frame = 0; frame < numFrames; ++frame)
+        {
+            // Loud, then quiet so that the hold markers drop, a full-scale peak that lights a lamp,
+            // then silence in which the bars fall out of sight; now and then a frame without audio.
+            const auto peak = frame < 60 ? 0.3f + 0.6f * random.nextFloat() : 0.2f * random.nextFloat();
+            if (frame == 150)
+                feed ({ 1.0f, 0.3f });
+            else if (frame < 200 && frame % 5 != 4)
+                feed ({ peak, peak * random.nextFloat() });
+            frames (1);
+            for (const auto& area : recorder->getAsked())
+                asked += area.getWidth() * area.getHeight();
+            if (frame % 3 != 2)
+                recorder->paintAsked (shown, scale);
+        }
+        recorder->paintAsked (shown, scale);
+
+        auto whole = picture();
+        recorder->invalidateAll();
+        recorder->paintAsked (whole, scale);
+        EXPECT_EQ (velor::test::differingPixels (shown, whole), 0);
+        EXPECT_LT (asked / numFrames, meterPixelCount / 4);
+        strip.resetPeaks();
+    }
+    strip.setCachedComponentImage (nullptr);
 }
 
 TEST_F (OutputStripMeter, LayoutWithAndWithoutTheExtraControl)

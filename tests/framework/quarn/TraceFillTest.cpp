@@ -114,7 +114,7 @@ TEST (TraceFill, FillsTheAreaBelowATraceAsTheRendererFillsThePath)
                 auto drawn = backdrop();
                 {
                     juce::Image::BitmapData pixels (drawn, juce::Image::BitmapData::readWrite);
-                    fill.fill (pixels, trace.xs.data(), trace.ys.data(), (int) trace.xs.size(), bottom, rows.data());
+                    fill.fill (pixels, { width, height }, trace.xs.data(), trace.ys.data(), (int) trace.xs.size(), bottom, rows.data());
                 }
                 EXPECT_LE (largestDifference (drawn, expected), fillTolerance);
             }
@@ -147,7 +147,7 @@ TEST (TraceFill, StrokesLayAboutTheRenderersInkAlongTheSameLine)
             auto drawn = backdrop();
             {
                 juce::Image::BitmapData pixels (drawn, juce::Image::BitmapData::readWrite);
-                fill.stroke (pixels, trace.xs.data(), trace.ys.data(), (int) trace.xs.size(), lineWidth, columns.data());
+                fill.stroke (pixels, { width, height }, trace.xs.data(), trace.ys.data(), (int) trace.xs.size(), lineWidth, columns.data());
             }
             EXPECT_NEAR (ink (drawn, under) / ink (expected, under), 1.0, 0.12);
 
@@ -162,6 +162,47 @@ TEST (TraceFill, StrokesLayAboutTheRenderersInkAlongTheSameLine)
                         ++stray;
             EXPECT_EQ (stray, 0);
         }
+    }
+}
+
+/** A trace drawn again tile by tile, with only the knots that reach each tile, leaves every pixel
+    as one drawing of the whole image does: a display can redraw just where its trace moved. */
+TEST (TraceFill, DrawingAreaByAreaLeavesThePixelsOfOneWholeDrawing)
+{
+    const std::vector<juce::PixelARGB> rows ((size_t) height, juce::Colours::orange.withAlpha (0.3f).getPixelARGB());
+    const std::vector<juce::PixelARGB> columns ((size_t) width, juce::Colours::white.withAlpha (0.8f).getPixelARGB());
+    constexpr float bottom = 75.5f, lineWidth = 2.8f;
+    const auto draw = [&] (TraceFill& fill, juce::Image& image, const Trace& trace, juce::Rectangle<int> area)
+    {
+        // The knots from the last one left of the area to the first one right of it, with the stroke's reach.
+        const auto reach = lineWidth;
+        auto first = 0, last = (int) trace.xs.size() - 1;
+        while (first + 1 < last && trace.xs[(size_t) first + 1] <= (float) area.getX() - reach)
+            ++first;
+        while (last - 1 > first && trace.xs[(size_t) last - 1] >= (float) area.getRight() + reach)
+            --last;
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        fill.fill (pixels, area, trace.xs.data() + first, trace.ys.data() + first, last - first + 1, bottom, rows.data());
+        fill.stroke (pixels, area, trace.xs.data() + first, trace.ys.data() + first, last - first + 1, lineWidth, columns.data());
+    };
+
+    for (const auto& trace : traces())
+    {
+        SCOPED_TRACE (trace.name);
+        TraceFill fill;
+        auto whole = backdrop();
+        draw (fill, whole, trace, { width, height });
+
+        auto tiled = backdrop();
+        for (int x = 0; x < width; x += 17)
+            for (int y = 0; y < height; y += 13)
+                draw (fill, tiled, trace, { x, y, 17, 13 });
+
+        auto differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                differing += whole.getPixelAt (x, y) != tiled.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
     }
 }
 } // namespace

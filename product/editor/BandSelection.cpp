@@ -2,9 +2,19 @@
 
 namespace fervo
 {
+namespace
+{
+// Made once: an identifier made from text looks it up in JUCE's string pool, under a lock.
+const juce::Identifier& propertyId()
+{
+    static const juce::Identifier id (BandSelection::property);
+    return id;
+}
+} // namespace
+
 int BandSelection::get() const
 {
-    const auto stored = (int) processor.parameters.state.getProperty (property, 0);
+    const auto stored = (int) processor.parameters.state.getProperty (propertyId(), 0);
     auto maxIndex = 0;
     if (auto* bands = processor.parameters.getParameter ("bands"))
     {
@@ -17,6 +27,6 @@ int BandSelection::get() const
 
 void BandSelection::set (int band)
 {
-    processor.setStateProperty (property, juce::jlimit (0, maxBands - 1, band));
+    processor.setStateProperty (propertyId(), juce::jlimit (0, maxBands - 1, band));
 }
 } // namespace fervo

@@ -223,27 +223,27 @@ bool FervoScreen::showsHarmonicTag() const noexcept
     return pointerInPlot && analyzer.getHoverPeak().found && harmonic.getNumber() >= 1;
 }
 
-juce::String FervoScreen::buildSignature() const
+FervoScreen::OverlayKey FervoScreen::overlayKey() const
 {
-    const auto n = numBands();
-    juce::String text;
-    text << n << "|" << selection.get();
-    for (int i = 0; i < n - 1; ++i)
-        text << "|" << crossovers[(size_t) i]->getValue();
-    for (int band = 0; band < n; ++band)
+    OverlayKey key;
+    key.numBands = numBands();
+    key.selected = selection.get();
+    for (int i = 0; i < key.numBands - 1; ++i)
+        key.crossovers[(size_t) i] = crossovers[(size_t) i]->getValue();
+    for (int band = 0; band < key.numBands; ++band)
     {
         const auto& p = processor.getBandParameters (band);
-        text << "|" << p.style->getIndex() << "," << p.drive->get() << "," << (p.solo->get() ? 1 : 0) << "," << (p.bandBypass->get() ? 1 : 0);
+        key.bands[(size_t) band] = { p.style->getIndex(), p.drive->get(), p.solo->get(), p.bandBypass->get() };
     }
-    return text;
+    return key;
 }
 
 bool FervoScreen::step (double dt)
 {
-    auto now = buildSignature();
-    if (now != signature)
+    // Compared as values: building text for it would allocate in every frame.
+    if (const auto now = overlayKey(); ! (now == shownKey))
     {
-        signature = std::move (now);
+        shownKey = now;
         showAddKeyState();
         layoutFocusItems();
         repaint();

@@ -18,8 +18,9 @@ namespace fervo
     here and crossovers dragged or scrolled; every edit is one host gesture and one undo step.
     While the pointer hovers the spectrum it tags the hovered peak with its harmonic number.
 
-    The overlay repaints only when a text signature of what it shows changes (checked once per
-    display frame); the backdrop and grids are an image cached per size and render scale.
+    The overlay repaints only when the values it shows change (compared once per display frame,
+    without building anything); the backdrop and grids are an image cached per size and render
+    scale.
 
     Message thread only. */
 class FervoScreen : public juce::Component
@@ -36,7 +37,7 @@ public:
     void setPlateInFront (bool inFront);
     juce::Rectangle<int> getPlateArea() const noexcept { return plateArea; }
 
-    /** One display frame at `timeSeconds`: compares the signature, repaints when it changed, and
+    /** One display frame at `timeSeconds`: compares what the overlay shows, repaints when it changed, and
         runs the harmonic analysis while the pointer hovers the spectrum. The vertical blank calls
         it with the wall clock, tests with simulated time. */
     void frame (double timeSeconds) { animation.frame (timeSeconds); }
@@ -73,7 +74,23 @@ public:
 private:
     bool step (double dt);
     int numBands() const;
-    juce::String buildSignature() const;
+    /** Everything the overlay shows that can change without a call to repaint: band count,
+        selection, crossovers and each band's style, drive, solo and bypass. */
+    struct OverlayKey
+    {
+        struct Band
+        {
+            int style = -1;
+            float drive = 0.0f;
+            bool solo = false, bypass = false;
+            bool operator== (const Band&) const = default;
+        };
+        int numBands = 0, selected = -1;
+        std::array<float, numCrossovers> crossovers {};
+        std::array<Band, maxBands> bands {};
+        bool operator== (const OverlayKey&) const = default;
+    };
+    OverlayKey overlayKey() const;
     float effectiveCrossover (int crossover) const;
     /** Sets crossover i to hz within its drag limits as one complete gesture. */
     void setCrossover (int crossover, float hz);
@@ -121,7 +138,7 @@ private:
     HarmonicTag harmonic;
     bool pointerInPlot = false;
     double harmonicTimer = 0.0;
-    juce::String signature;
+    OverlayKey shownKey;
     ScreenBackground background;
     std::array<ScreenFocusItem, maxBands> bandItems;
     std::array<ScreenFocusItem, numCrossovers> crossoverItems;

@@ -106,7 +106,7 @@ private:
     Crossovers requested {}, designed {}, applied {}, incoming {};
     bool ready = false;
 
-    RealFft fft;
+    velor::RealFft fft;
     std::vector<float> scratch, fadingScratch;
     std::array<Channel, 2> channels;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RealFft.h"
+#include "framework/processor/RealFft.h"
 
 #include <array>
 #include <vector>
@@ -72,7 +72,7 @@ private:
     std::vector<float> window;
     std::array<std::vector<float>, numBands> kernels;
 
-    RealFft fft;
+    velor::RealFft fft;
     std::vector<float> partitionInput;
 
     Crossovers frequencies {};

@@ -29,8 +29,11 @@ check "the prefix holds the package's files, the licence and the bundles' copies
       "diff '$out/expected.txt' '$out/files.txt' >'$out/files.diff'" || sed 's/^/    /' "$out/files.diff"
 
 for binary in "$prefix"/lib/vst3/*/Contents/*/*.so "$prefix"/lib/lv2/*/*.so; do
+    ldd "$binary" >"$out/ldd.txt" 2>&1
+    file -b "$binary" >"$out/file.txt" 2>&1
     check "$(basename "$binary") loads Highway from the copy beside it and is stripped" \
-          "ldd '$binary' | grep -qF 'libhwy.so.1 => $(dirname "$binary")/libhwy.so.1' && file -b '$binary' | grep -q ', stripped'"
+          "grep -qF 'libhwy.so.1 => $(dirname "$binary")/libhwy.so.1' '$out/ldd.txt' && grep -q ', stripped' '$out/file.txt'" \
+        || sed 's/^/    /' "$out/ldd.txt" "$out/file.txt"
 done
 
 home="$(mktemp -d)"

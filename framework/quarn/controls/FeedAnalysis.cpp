@@ -29,10 +29,10 @@ FeedAnalysis::FeedAnalysis (AnalyzerFifo* fifoToRead)
 
     ring.assign (fftSize, 0.0f);
     window.assign (fftSize, 0.0f);
-    fftBuffer.assign (2 * fftSize, 0.0f);
-    twiddles.resize (bins);
-    for (int k = 0; k < bins; ++k)
-        twiddles[(size_t) k] = std::polar (1.0, -juce::MathConstants<double>::twoPi * k / fftSize);
+    fftBuffer.assign (fftSize, 0.0f);
+    fft.prepare (fftSize);
+    binReal.assign (bins, 0.0f);
+    binImag.assign (bins, 0.0f);
     power.assign (bins, 0.0f);
     held.assign (bins, 0.0f);
     prefix.assign (bins + 1, 0.0);
@@ -206,27 +206,15 @@ void FeedAnalysis::transform (const AnalyzerTiming& timing) noexcept
     const auto seconds = samplesSinceFft / rate;
     samplesSinceFft = 0;
 
-    // The real transform through one complex transform of half the length: the even samples as
-    // real parts and the odd ones as imaginary parts, then split by symmetry.
-    auto* packed = reinterpret_cast<std::complex<float>*> (fftBuffer.data());
-    auto* spectrum = packed + fftSize / 2;
     for (int i = 0; i < fftSize; ++i)
         fftBuffer[(size_t) i] = ring[(size_t) ((writeIndex + i) & ringMask)] * window[(size_t) i];
-    halfFft.perform (packed, spectrum, false);
-    constexpr int half = fftSize / 2;
-    for (int k = 0; k < bins; ++k)
-    {
-        const auto z = spectrum[k % half], mirrored = std::conj (spectrum[(half - k) % half]);
-        const auto even = 0.5f * (z + mirrored), odd = std::complex<float> (0.0f, -0.5f) * (z - mirrored);
-        const auto bin = even + twiddles[(size_t) k] * odd;
-        fftBuffer[(size_t) k] = std::sqrt (bin.real() * bin.real() + bin.imag() * bin.imag());
-    }
+    fft.forward (fftBuffer.data(), binReal.data(), binImag.data());
 
     const auto keep = spectrumPresent ? (float) std::exp (-seconds * 1000.0 / std::max (1.0, (double) timing.averagingMs)) : 0.0f;
     const auto holdDecay = (float) std::pow (10.0, -0.9 * seconds);
     for (int k = 0; k < bins; ++k)
     {
-        const auto m = fftBuffer[(size_t) k] * gain;
+        const auto m = std::sqrt (binReal[(size_t) k] * binReal[(size_t) k] + binImag[(size_t) k] * binImag[(size_t) k]) * gain;
         const auto p = m * m * (1.0f - keep) + keep * power[(size_t) k];
         power[(size_t) k] = p;
         held[(size_t) k] = std::max (holdDecay * held[(size_t) k], p);

@@ -2,10 +2,10 @@
 
 #include "AnalyzerSettings.h"
 #include "framework/processor/AnalyzerFifo.h"
+#include "framework/processor/RealFft.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <complex>
 #include <vector>
 
 namespace velor
@@ -85,9 +85,8 @@ private:
     static constexpr float maximumSample = 1.0e6f;
 
     AnalyzerFifo* fifo = nullptr;
-    juce::dsp::FFT halfFft { fftOrder - 1 };
-    std::vector<std::complex<float>> twiddles;
-    std::vector<float> ring, window, fftBuffer, power, held, readBuffer;
+    RealFft fft;
+    std::vector<float> ring, window, fftBuffer, binReal, binImag, power, held, readBuffer;
     std::vector<double> prefix;
     int writeIndex = 0;
     float gain = 0.0f;

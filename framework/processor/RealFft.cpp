@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cmath>
 
-namespace fervo
+namespace velor
 {
 namespace
 {
@@ -176,4 +176,4 @@ void RealFft::inverse (const float* real, const float* imag, float* output) noex
         output[2 * n + 1] = im[n];
     }
 }
-} // namespace fervo
+} // namespace velor

@@ -2,14 +2,15 @@
 
 #include <vector>
 
-namespace fervo
+namespace velor
 {
 /** The discrete Fourier transform of a real signal of 2M samples (M a power of two), computed
     through one complex transform of M points. Spectra hold the bins 0 .. M as separate real and
     imaginary rows.
 
-    prepare() allocates; the transforms are audio thread, allocate nothing and use the object's
-    own work area, so one object serves one thread. */
+    prepare() allocates; the transforms allocate nothing and use the object's own work area, so
+    one object serves one thread (the engine's on the audio thread, an analyser's display on the
+    message thread). */
 class RealFft
 {
 public:
@@ -36,4 +37,4 @@ private:
     std::vector<float> joinCos, joinSin;
     std::vector<float> workReal, workImag;
 };
-} // namespace fervo
+} // namespace velor

@@ -1,4 +1,4 @@
-#include "product/engine/RealFft.h"
+#include "framework/processor/RealFft.h"
 
 #include <juce_core/juce_core.h>
 
@@ -6,7 +6,7 @@
 
 #include <complex>
 
-namespace fervo
+namespace velor
 {
 TEST (RealFft, MatchesTheDefinitionAndInvertsTimesTheSize)
 {
@@ -41,4 +41,4 @@ TEST (RealFft, MatchesTheDefinitionAndInvertsTimesTheSize)
             EXPECT_NEAR (back[(size_t) n], size * input[(size_t) n], tolerance * size * size) << "sample " << n;
     }
 }
-} // namespace fervo
+} // namespace velor

@@ -552,15 +552,18 @@ void FervoScreen::paintCrossovers (juce::Graphics& g, const ScreenGeometry& geom
         const auto centre = geometry.handle (i);
         const auto r = active ? activeHandleRadius : handleRadius;
         const auto disc = juce::Rectangle<float> (2.0f * (r + 1.0f), 2.0f * (r + 1.0f)).withCentre (centre);
-        velor::drawWithin (g, disc, [&]
-                           {
-            g.setColour (screenBlack);
-            g.fillEllipse (disc);
-            g.setColour (ink);
-            g.drawEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre), 1.5f);
+        // A tile: the traces' repaints cross the handles in most frames, and a copy costs far
+        // less than three ellipses and a gradient.
+        if (g.clipRegionIntersects (disc.expanded (1.0f).getSmallestIntegerContainer()))
+            handleTiles[(size_t) i].draw (g, *this, disc.expanded (1.0f), juce::String (r) + juce::String::toHexString ((int) ink.getARGB()), [&] (juce::Graphics& hg)
+                                          {
+            hg.setColour (screenBlack);
+            hg.fillEllipse (disc);
+            hg.setColour (ink);
+            hg.drawEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (centre), 1.5f);
             const auto cap = juce::Rectangle<float> (1.16f * r, 1.16f * r).withCentre (centre);
-            g.setGradientFill (quarn::metalGradient (cap, 1.0f));
-            g.fillEllipse (cap); });
+            hg.setGradientFill (quarn::metalGradient (cap, 1.0f));
+            hg.fillEllipse (cap); });
 
         if (! active)
             continue;

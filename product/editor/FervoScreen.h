@@ -129,6 +129,7 @@ private:
     juce::RectangleList<int> hiddenArea;
     float backdropScale = 0.0f;
     mutable std::array<velor::TileCache, maxBands> cardTiles;
+    mutable std::array<velor::TileCache, numCrossovers> handleTiles;
     bool plateInFront = false;
     ScreenHit hover;
     bool dragging = false;

@@ -1,13 +1,15 @@
-# Debian's JUCE 7.0.5 plug-in wrappers have faults that a host can trigger. The wrappers compile
-# from a copy of Debian's juce_audio_plugin_client module with our patches applied; a patch that
-# no longer applies stops the configure step rather than shipping an unpatched wrapper.
+# Debian's JUCE 7.0.5 plug-in wrappers have faults that a host can trigger, and its X11 window
+# does work in every frame that an opaque window does not need. The wrappers and the GUI module
+# compile from copies of Debian's modules with our patches applied (cmake/patches for the
+# wrappers, cmake/patches/juce_gui_basics for the GUI module); a patch that no longer applies
+# stops the configure step rather than shipping an unpatched module.
 
-function(velor_patch_plugin_client product)
-    set(module juce_audio_plugin_client)
+# Copies `module` into build/juce-patched with the patches in `patch_folder` applied.
+function(velor_patch_juce_module module patch_folder)
     set(source "${JUCE_MODULES_DIR}/${module}")
     set(staging "${CMAKE_BINARY_DIR}/juce-patched-staging")
     set(destination "${CMAKE_BINARY_DIR}/juce-patched/${module}")
-    file(GLOB patches CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/patches/*.patch")
+    file(GLOB patches CONFIGURE_DEPENDS "${patch_folder}/*.patch")
     list(SORT patches)
 
     find_program(PATCH_PROGRAM patch REQUIRED)
@@ -36,6 +38,11 @@ function(velor_patch_plugin_client product)
     file(REMOVE_RECURSE "${staging}")
 
     set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patches})
+endfunction()
+
+function(velor_patch_plugin_client product)
+    velor_patch_juce_module(juce_audio_plugin_client "${PROJECT_SOURCE_DIR}/cmake/patches")
+    set(destination "${CMAKE_BINARY_DIR}/juce-patched/juce_audio_plugin_client")
 
     # The wrappers include their module's headers both by relative path and through the module
     # folder, so the patched copy has to come first on their include path.
@@ -47,4 +54,12 @@ function(velor_patch_plugin_client product)
             INTERFACE_SOURCES "${destination}/juce_audio_plugin_client_${format}.cpp")
         target_include_directories(${product}_${format} BEFORE PRIVATE "${CMAKE_BINARY_DIR}/juce-patched")
     endforeach()
+endfunction()
+
+# Only the module's own source is replaced: what it includes of itself comes from the patched copy
+# beside it, while every other file still includes the module's unchanged headers.
+function(velor_patch_gui_basics)
+    velor_patch_juce_module(juce_gui_basics "${PROJECT_SOURCE_DIR}/cmake/patches/juce_gui_basics")
+    set_target_properties(juce_gui_basics PROPERTIES
+        INTERFACE_SOURCES "${CMAKE_BINARY_DIR}/juce-patched/juce_gui_basics/juce_gui_basics.cpp")
 endfunction()

@@ -206,16 +206,20 @@ void FeedAnalysis::transform (const AnalyzerTiming& timing) noexcept
     const auto seconds = samplesSinceFft / rate;
     samplesSinceFft = 0;
 
-    for (int i = 0; i < fftSize; ++i)
-        fftBuffer[(size_t) i] = ring[(size_t) ((writeIndex + i) & ringMask)] * window[(size_t) i];
+    // The ring from its oldest sample, in two runs that the compiler turns into vector code.
+    const auto older = fftSize - writeIndex;
+    for (int i = 0; i < older; ++i)
+        fftBuffer[(size_t) i] = ring[(size_t) (writeIndex + i)] * window[(size_t) i];
+    for (int i = older; i < fftSize; ++i)
+        fftBuffer[(size_t) i] = ring[(size_t) (i - older)] * window[(size_t) i];
     fft.forward (fftBuffer.data(), binReal.data(), binImag.data());
 
     const auto keep = spectrumPresent ? (float) std::exp (-seconds * 1000.0 / std::max (1.0, (double) timing.averagingMs)) : 0.0f;
     const auto holdDecay = (float) std::pow (10.0, -0.9 * seconds);
+    const auto gainSquared = gain * gain;
     for (int k = 0; k < bins; ++k)
     {
-        const auto m = std::sqrt (binReal[(size_t) k] * binReal[(size_t) k] + binImag[(size_t) k] * binImag[(size_t) k]) * gain;
-        const auto p = m * m * (1.0f - keep) + keep * power[(size_t) k];
+        const auto p = (binReal[(size_t) k] * binReal[(size_t) k] + binImag[(size_t) k] * binImag[(size_t) k]) * gainSquared * (1.0f - keep) + keep * power[(size_t) k];
         power[(size_t) k] = p;
         held[(size_t) k] = std::max (holdDecay * held[(size_t) k], p);
         prefix[(size_t) k + 1] = prefix[(size_t) k] + p;

@@ -112,6 +112,14 @@ forcedinline void blendOpaque (juce::uint8* pixel, int stride, juce::PixelARGB c
         pixel[i] = (juce::uint8) (((pixel[i] * keep) >> 8) + ((channels[i] * amount) >> 8));
 }
 
+/** A solid premultiplied colour, repeated in `pattern` from the run's first byte, over `count`
+    bytes of opaque pixels; `keep` is 256 less the colour's alpha. */
+forcedinline void blendRun (juce::uint8* bytes, int count, juce::uint16 keep, const juce::uint8* pattern) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        bytes[i] = (juce::uint8) ((((juce::uint16) bytes[i] * keep) >> 8) + pattern[i]);
+}
+
 juce::uint32 amountOf (float coverage) noexcept
 {
     return (juce::uint32) juce::jlimit (0, 256, (int) (coverage * 256.0f + 0.5f));
@@ -243,15 +251,28 @@ void TraceFill::fill (juce::Image::BitmapData& target, juce::Rectangle<int> area
             const auto from = juce::jmax (firstColumn, tile * tileColumns), to = juce::jmin (endColumn, (tile + 1) * tileColumns);
             if (tileWhole[(size_t) tile] <= row && rowShare >= 1.0f)
             {
-                auto* bytes = line + from * stride;
-                const auto count = stride * (to - from);
-                for (int i = 0; i < count; ++i)
-                    bytes[i] = (juce::uint8) ((((juce::uint16) bytes[i] * keep) >> 8) + pattern[(size_t) i]);
+                blendRun (line + from * stride, stride * (to - from), keep, pattern.data());
                 continue;
             }
-            for (int column = from; column < to; ++column)
+            // Where the trace is jagged, runs of whole columns still blend as runs of bytes: the
+            // same sums as a pixel at a time with full coverage.
+            for (int column = from; column < to;)
+            {
+                const auto whole = [&] (int c)
+                { return fullFrom[(size_t) c] <= row && widths[(size_t) c] >= 0.999f && rowShare >= 1.0f; };
+                if (whole (column))
+                {
+                    auto end = column + 1;
+                    while (end < to && whole (end))
+                        ++end;
+                    blendRun (line + column * stride, stride * (end - column), keep, pattern.data());
+                    column = end;
+                    continue;
+                }
                 if (fullFrom[(size_t) column] <= row)
                     blendOpaque (line + column * stride, stride, colour, amountOf (widths[(size_t) column] * rowShare));
+                ++column;
+            }
         }
     }
 }

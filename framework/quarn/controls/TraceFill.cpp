@@ -44,10 +44,14 @@ void coverSegmentsKernel (juce::uint8* HWY_RESTRICT cells,
     {
         const auto x0 = xs[k], y0 = ys[k], dx = xs[k + 1] - x0, dy = ys[k + 1] - y0;
         const auto lengthSquared = dx * dx + dy * dy;
-        const auto left = std::max (firstColumn, (int) std::floor (std::min (x0, x0 + dx) - reach));
-        const auto right = std::min (endColumn, (int) std::ceil (std::max (x0, x0 + dx) + reach));
-        const auto top = std::max (topRow, (int) std::floor (std::min (y0, y0 + dy) - reach));
-        const auto bottom = std::min (bottomRow, (int) std::ceil (std::max (y0, y0 + dy) + reach));
+        // Only pixels whose centres lie within reach of the segment's box: any other is at least
+        // that far from the segment, and is not covered.
+        const auto left = std::max (firstColumn, (int) std::floor (std::min (x0, x0 + dx) - reach - 0.5f) + 1);
+        const auto right = std::min (endColumn, (int) std::ceil (std::max (x0, x0 + dx) + reach - 0.5f));
+        const auto top = std::max (topRow, (int) std::floor (std::min (y0, y0 + dy) - reach - 0.5f) + 1);
+        const auto bottom = std::min (bottomRow, (int) std::ceil (std::max (y0, y0 + dy) + reach - 0.5f));
+        if (left >= right || top >= bottom)
+            continue;
         // Where along the segment each pixel's nearest point lies, by one reciprocal per segment.
         const auto vy0 = hn::Set (df, y0), vdx = hn::Set (df, dx), vdy = hn::Set (df, dy);
         const auto vInverseLength = hn::Set (df, lengthSquared > 0.0f ? 1.0f / lengthSquared : 0.0f);

@@ -455,6 +455,12 @@ TEST (FervoPlate, RefreshRepaintsOnlyWhatChanged)
     };
     settle();
     ASSERT_GT (plate.paints, 0) << "the window never painted";
+    // On a loaded machine the window's first paints can straggle past one pause.
+    for (int i = 0; i < 10 && plate.paints > 0; ++i)
+    {
+        plate.paints = 0;
+        settle();
+    }
 
     struct Step
     {

@@ -56,13 +56,16 @@ inline void showOnDesktop (juce::Component& component)
     component.setVisible (true);
 }
 
-/** Puts a component in a window of its own beyond the right edge of every display: no other
-    test's window can cover it there and make it paint again, and no pointer reaches it. The
-    position comes first, so that the window never shows over others on its way there. */
+/** Puts a component in a window of its own beyond the right edge of every display: no window
+    on the screen can cover it there and make it paint again, and no pointer reaches it. The
+    position comes first, so that the window never shows over others on its way there. Each test
+    process takes one of 64 places out there, so that tests running at once on the same display
+    seldom put their windows over each other's. */
 inline void showBeyondTheScreen (juce::Component& component)
 {
+    static const auto place = juce::Random (juce::Time::getHighResolutionTicks()).nextInt (64);
     const auto screens = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
-    component.setTopLeftPosition (screens.getRight() + 100, screens.getY());
+    component.setTopLeftPosition (screens.getRight() + 100 + (place % 8) * 2500, screens.getY() + (place / 8) * 2000);
     showOnDesktop (component);
 }
 

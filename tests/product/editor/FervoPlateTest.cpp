@@ -496,9 +496,17 @@ TEST (FervoPlate, RefreshRepaintsOnlyWhatChanged)
         SCOPED_TRACE (step.what);
         step.change();
         settle();
-        plate.paints = 0;
-        plate.refresh();
-        settle();
+        // A paint that the X server asks for (another test's window mapped over or near this one
+        // on a loaded machine) is not the refresh's: a refresh that must not repaint gets three
+        // tries at a pause with no paint at all, which a refresh that always repaints never has.
+        for (int attempt = 0; attempt < (step.repaints ? 1 : 3); ++attempt)
+        {
+            plate.paints = 0;
+            plate.refresh();
+            settle();
+            if (plate.paints == 0)
+                break;
+        }
         EXPECT_EQ (plate.paints > 0, step.repaints);
     }
 }

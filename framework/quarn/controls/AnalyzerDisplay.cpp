@@ -561,17 +561,16 @@ bool SpectrumAnalyzer::stripsStayApart() const
     return true;
 }
 
-void SpectrumAnalyzer::prepareLayerTrace (LayerTrace& layerTrace, const FeedAnalysis& feed, bool accent, float physicalScale, bool withColours)
+void SpectrumAnalyzer::prepareLayerTrace (LayerTrace& layerTrace, const std::vector<float>& knotHeights, const FeedAnalysis& feed, bool accent, float physicalScale, bool withColours)
 {
-    const auto& values = feed.levels();
-    const auto count = values.size() + 1;
+    const auto count = knotHeights.size();
     layerTrace.xs.resize (count);
     layerTrace.ys.resize (count);
     layerTrace.lineWidth = (accent ? 1.4f : 1.0f) * physicalScale;
     for (size_t i = 0; i < count; ++i)
     {
         layerTrace.xs[i] = knotPoints[i] * physicalScale;
-        layerTrace.ys[i] = traceY (values[i == 0 ? 0 : i - 1]) * physicalScale;
+        layerTrace.ys[i] = knotHeights[i] * physicalScale;
     }
 
     // The colours change only with the look, the size or the scale, when the image is composed whole.
@@ -628,9 +627,9 @@ void SpectrumAnalyzer::paintLayer (juce::Graphics& g, const Backdrop& backdrop, 
         const juce::Image::BitmapData source (backdrop.image, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::readWrite);
         if (look.preShown)
-            prepareLayerTrace (layerTraces[0], pre, look.preAccent, physical, whole);
+            prepareLayerTrace (layerTraces[0], heights[0], pre, look.preAccent, physical, whole);
         if (look.postDrawn)
-            prepareLayerTrace (layerTraces[1], post, true, physical, whole);
+            prepareLayerTrace (layerTraces[1], heights[1], post, true, physical, whole);
 
         if (whole)
         {

@@ -148,7 +148,9 @@ private:
     /** After a paint: keeps of the changes only what lay outside the areas the window painted. */
     void forgetPaintedChanges();
     void paintLayer (juce::Graphics& g, const Backdrop& backdrop, const Look& look, float physicalScale);
-    void prepareLayerTrace (LayerTrace& trace, const FeedAnalysis& feed, bool accent, float physicalScale, bool withColours);
+    /** The trace through `knotHeights` (as traceHeights gives them) in the image's pixels, and its
+        colours when `withColours`. */
+    void prepareLayerTrace (LayerTrace& trace, const std::vector<float>& knotHeights, const FeedAnalysis& feed, bool accent, float physicalScale, bool withColours);
     /** The backdrop with the traces on it, within `area` of the image. */
     void composeArea (juce::Image::BitmapData& pixels, const juce::Image::BitmapData& backdrop, juce::Point<int> origin, juce::Rectangle<int> area, const Look& look);
     /** Whether repaints of neighbouring strips stay apart on the way to the window, so that its

@@ -18,11 +18,24 @@ struct UserFolders
     /** JUCE finds Windows' user folders through the shell, which reads them from the registry, so
         one process cannot move them: on Windows the tests run only in a Wine prefix of their own
         (tests/windows/wine-run.sh), whose user folders belong to the tests. Returns a fresh
-        temporary folder all the same, which the caller removes. */
+        temporary folder all the same, which the caller removes. Test processes run side by side,
+        so the name is random and the folder must be new: a folder another process made, and will
+        remove, is never shared. */
     static std::filesystem::path redirect()
     {
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velor-tests-", {}, false);
-        return folder.createDirectory() ? std::filesystem::path (folder.getFullPathName().toWideCharPointer()) : std::filesystem::path();
+        const std::filesystem::path temp (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName().toWideCharPointer());
+        std::error_code error;
+        std::filesystem::create_directories (temp, error);
+
+        juce::Random random;
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const auto name = "velor-tests-" + juce::String::toHexString (random.nextInt64());
+            const auto folder = temp / name.toWideCharPointer();
+            if (std::filesystem::create_directory (folder, error))
+                return folder;
+        }
+        return {};
     }
 
     /** True inside the Wine prefix that wine-run.sh made for the tests. */

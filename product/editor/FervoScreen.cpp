@@ -555,7 +555,7 @@ void FervoScreen::paintCrossovers (juce::Graphics& g, const ScreenGeometry& geom
         // A tile: the traces' repaints cross the handles in most frames, and a copy costs far
         // less than three ellipses and a gradient.
         if (g.clipRegionIntersects (disc.expanded (1.0f).getSmallestIntegerContainer()))
-            handleTiles[(size_t) i].draw (g, *this, disc.expanded (1.0f), juce::String (r) + juce::String::toHexString ((int) ink.getARGB()), [&] (juce::Graphics& hg)
+            handleTiles[(size_t) i].draw (g, *this, disc.expanded (1.0f), juce::String::toHexString ((juce::int64) (((juce::uint64) (active ? 1 : 0) << 32) | ink.getARGB())), [&] (juce::Graphics& hg)
                                           {
             hg.setColour (screenBlack);
             hg.fillEllipse (disc);
@@ -583,6 +583,12 @@ void FervoScreen::paintCards (juce::Graphics& g, const ScreenGeometry& geometry)
     for (int band = 0; band < n; ++band)
     {
         const auto& card = geometry.cards[(size_t) band];
+        const auto removable = band == selected && n > 1;
+        if (removable)
+            paintSelectionMarker (g, geometry.markerX (band), card.getBottom() + 8.0f);
+        // The traces' repaints seldom reach the cards, and the key's text costs more than the copy.
+        if (! g.clipRegionIntersects (card.expanded (2.0f).getSmallestIntegerContainer()))
+            continue;
         const auto& p = processor.getBandParameters (band);
         const auto bypassed = p.bandBypass->get();
         const auto v = bypassed ? 0.45f : 1.0f;
@@ -592,7 +598,6 @@ void FervoScreen::paintCards (juce::Graphics& g, const ScreenGeometry& geometry)
         const auto name = BandCardText::bandName (band, n).toUpperCase();
         const auto drive = p.drive->get();
         const auto detail = BandCardText::secondLine (p.style->getIndex(), drive, p.solo->get(), bypassed);
-        const auto removable = isSelected && n > 1;
         const auto removeHovered = hover.target == ScreenTarget::RemoveBand && hover.index == band;
         const auto key = name + "|" + detail + "|" + juce::String (drive) + "|" + juce::String (isSelected ? 1 : 0) + juce::String (hovered ? 1 : 0)
                          + juce::String (removable ? 1 : 0) + juce::String (removeHovered ? 1 : 0) + juce::String (bypassed ? 1 : 0) + "|"
@@ -631,17 +636,15 @@ void FervoScreen::paintCards (juce::Graphics& g, const ScreenGeometry& geometry)
             const auto thickness = removeHovered ? 2.0f : 1.6f;
             cg.drawLine (j, k, j + 8.0f, k + 8.0f, thickness);
             cg.drawLine (j, k + 8.0f, j + 8.0f, k, thickness); });
-
-        if (! removable)
-            continue;
-
-        const auto m = geometry.markerX (band);
-        const auto apex = card.getBottom() + 8.0f;
-        juce::Path marker;
-        marker.addTriangle (m, apex, m - 7.0f, apex + 7.0f, m + 7.0f, apex + 7.0f);
-        g.setColour (ink.withAlpha (0.9f));
-        g.fillPath (marker);
     }
+}
+
+void FervoScreen::paintSelectionMarker (juce::Graphics& g, float x, float apex) const
+{
+    juce::Path marker;
+    marker.addTriangle (x, apex, x - 7.0f, apex + 7.0f, x + 7.0f, apex + 7.0f);
+    g.setColour (ink.withAlpha (0.9f));
+    g.fillPath (marker);
 }
 
 void FervoScreen::paintAddButtons (juce::Graphics& g, const ScreenGeometry& geometry) const
@@ -671,6 +674,8 @@ void FervoScreen::paintBandCount (juce::Graphics& g) const
 {
     const auto key = addKey.getBounds().toFloat();
     const auto box = juce::Rectangle<float> (key.getCentreX() - 30.0f, key.getBottom() + 4.0f, 60.0f, 14.0f);
+    if (! g.clipRegionIntersects (box.withHeight (32.0f).expanded (2.0f).getSmallestIntegerContainer()))
+        return;
     g.setColour (ink.withAlpha (0.75f));
     drawLine (g, "BAND", box, juce::Justification::centred, 11.5f, 3);
     g.setColour (ink.withAlpha (0.6f));

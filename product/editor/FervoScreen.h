@@ -103,6 +103,7 @@ private:
 
     void paintCrossovers (juce::Graphics& g, const ScreenGeometry& geometry) const;
     void paintCards (juce::Graphics& g, const ScreenGeometry& geometry) const;
+    void paintSelectionMarker (juce::Graphics& g, float x, float apex) const;
     void paintAddButtons (juce::Graphics& g, const ScreenGeometry& geometry) const;
     void updateHiddenArea();
     juce::Rectangle<float> selectedBandArea() const;

@@ -265,8 +265,11 @@ void OutputStrip::paint (juce::Graphics& g)
     }
     g.drawImageTransformed (background.image, juce::AffineTransform::scale (1.0f / scale));
 
+    // Most frames repaint only the bars, and the readout's text costs more than the bars.
     const auto highest = meter.getHighestPeak();
-    drawReadout (g, readoutArea, readoutText (highest), 13.5f, {}, 1.0f, false, readoutColour (highest));
+    const auto readoutShown = g.clipRegionIntersects (readoutArea.getSmallestIntegerContainer());
+    if (readoutShown)
+        drawReadout (g, readoutArea, readoutText (highest), 13.5f, {}, 1.0f, false, readoutColour (highest));
 
     for (int ch = 0; ch < 2; ++ch)
         if (meter.channel (ch).clip)
@@ -275,7 +278,8 @@ void OutputStrip::paint (juce::Graphics& g)
     paintBars (g, pixelSnap);
 
     shownSnap = pixelSnap;
-    shownHighest = highest;
+    if (readoutShown)
+        shownHighest = highest;
     readoutAsked = false;
     for (int ch = 0; ch < 2; ++ch)
     {

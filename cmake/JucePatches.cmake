@@ -1,8 +1,8 @@
 # Debian's JUCE 7.0.5 plug-in wrappers have faults that a host can trigger, and its X11 window
-# does work in every frame that an opaque window does not need. The wrappers and the GUI module
-# compile from copies of Debian's modules with our patches applied (cmake/patches for the
-# wrappers, cmake/patches/juce_gui_basics for the GUI module); a patch that no longer applies
-# stops the configure step rather than shipping an unpatched module.
+# and software renderer do work in every frame that an opaque window does not need. The wrappers,
+# the GUI module and the graphics module compile from copies of Debian's modules with our patches
+# applied (cmake/patches for the wrappers, cmake/patches/<module> for the others); a patch that no
+# longer applies stops the configure step rather than shipping an unpatched module.
 
 # Copies `module` into build/juce-patched with the patches in `patch_folder` applied.
 function(velor_patch_juce_module module patch_folder)
@@ -58,8 +58,15 @@ endfunction()
 
 # Only the module's own source is replaced: what it includes of itself comes from the patched copy
 # beside it, while every other file still includes the module's unchanged headers.
-function(velor_patch_gui_basics)
-    velor_patch_juce_module(juce_gui_basics "${PROJECT_SOURCE_DIR}/cmake/patches/juce_gui_basics")
-    set_target_properties(juce_gui_basics PROPERTIES
-        INTERFACE_SOURCES "${CMAKE_BINARY_DIR}/juce-patched/juce_gui_basics/juce_gui_basics.cpp")
+function(velor_patch_module_source module)
+    velor_patch_juce_module(${module} "${PROJECT_SOURCE_DIR}/cmake/patches/${module}")
+    set_target_properties(${module} PROPERTIES
+        INTERFACE_SOURCES "${CMAKE_BINARY_DIR}/juce-patched/${module}/${module}.cpp")
+endfunction()
+
+# The graphics patch changes a template of the renderer's header that only the module's own
+# source instantiates, so the other files' unchanged copy of that header never disagrees with it.
+function(velor_patch_juce_gui)
+    velor_patch_module_source(juce_graphics)
+    velor_patch_module_source(juce_gui_basics)
 endfunction()

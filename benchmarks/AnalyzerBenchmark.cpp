@@ -1,4 +1,5 @@
 #include "framework/processor/AnalyzerFifo.h"
+#include "framework/processor/RealFft.h"
 #include "framework/quarn/controls/FeedAnalysis.h"
 
 #include "BenchmarkSignals.h"
@@ -28,6 +29,22 @@ void fft (benchmark::State& state)
     }
 }
 
+/** The analyser's own transform of the same 4096 samples, to the complex bins. */
+void realFft (benchmark::State& state)
+{
+    velor::RealFft transform;
+    transform.prepare (4096);
+    const auto input = velor::bench::noise (1, 4096);
+    std::vector<float> real (2049), imag (2049);
+
+    for (auto _ : state)
+    {
+        transform.forward (input.getReadPointer (0), real.data(), imag.data());
+        benchmark::DoNotOptimize (real.data());
+        benchmark::DoNotOptimize (imag.data());
+    }
+}
+
 /** One analyser display frame: both feeds drained of 1024 new samples each, transformed and
     eased over 480 display points. */
 void analyserFrame (benchmark::State& state)
@@ -50,4 +67,5 @@ void analyserFrame (benchmark::State& state)
 } // namespace
 
 BENCHMARK (fft);
+BENCHMARK (realFft);
 BENCHMARK (analyserFrame);

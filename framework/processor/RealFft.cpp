@@ -8,14 +8,32 @@ namespace velor
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
+
+/** One stage's butterflies within one span, b = a - w b and a = a + w b; a function of its own,
+    so that the compiler sees its rows apart and turns the loop into vector code. */
+void butterflies (float* __restrict aRe, float* __restrict aIm, float* __restrict bRe, float* __restrict bIm, const float* __restrict wc, const float* __restrict ws, float sign, int count) noexcept
+{
+    for (int j = 0; j < count; ++j)
+    {
+        const auto c = wc[j], s = sign * ws[j];
+        const auto tr = bRe[j] * c - bIm[j] * s;
+        const auto ti = bRe[j] * s + bIm[j] * c;
+        bRe[j] = aRe[j] - tr;
+        bIm[j] = aIm[j] - ti;
+        aRe[j] += tr;
+        aIm[j] += ti;
+    }
 }
+} // namespace
 
 void RealFft::prepare (int size)
 {
     assert (size >= 4 && (size & (size - 1)) == 0);
     half = size / 2;
 
-    bitReversed.assign ((size_t) half, 0);
+    // Only the pairs that trade places: a branch per point on whether it moves would be taken at
+    // random, and mispredicted about as often as the butterflies take.
+    swaps.clear();
     auto bits = 0;
     while ((1 << bits) < half)
         ++bits;
@@ -24,7 +42,8 @@ void RealFft::prepare (int size)
         auto r = 0;
         for (int b = 0; b < bits; ++b)
             r |= ((i >> b) & 1) << (bits - 1 - b);
-        bitReversed[(size_t) i] = r;
+        if (r > i)
+            swaps.push_back ({ i, r });
     }
 
     // One contiguous row of twiddles per stage, so the butterflies of a stage read them in order.
@@ -58,14 +77,10 @@ void RealFft::transform (bool inverseDirection) noexcept
     auto* im = workImag.data();
     const auto sign = inverseDirection ? -1.0f : 1.0f;
 
-    for (int i = 0; i < half; ++i)
+    for (const auto& [i, r] : swaps)
     {
-        const auto r = bitReversed[(size_t) i];
-        if (r > i)
-        {
-            std::swap (re[i], re[r]);
-            std::swap (im[i], im[r]);
-        }
+        std::swap (re[i], re[r]);
+        std::swap (im[i], im[r]);
     }
 
     if (half < 4)
@@ -105,22 +120,7 @@ void RealFft::transform (bool inverseDirection) noexcept
         const auto* wc = twiddleCos.data() + offset;
         const auto* ws = twiddleSin.data() + offset;
         for (int start = 0; start < half; start += span)
-        {
-            auto* __restrict aRe = re + start;
-            auto* __restrict aIm = im + start;
-            auto* __restrict bRe = re + start + halfSpan;
-            auto* __restrict bIm = im + start + halfSpan;
-            for (int j = 0; j < halfSpan; ++j)
-            {
-                const auto c = wc[j], s = sign * ws[j];
-                const auto tr = bRe[j] * c - bIm[j] * s;
-                const auto ti = bRe[j] * s + bIm[j] * c;
-                bRe[j] = aRe[j] - tr;
-                bIm[j] = aIm[j] - ti;
-                aRe[j] += tr;
-                aIm[j] += ti;
-            }
-        }
+            butterflies (re + start, im + start, re + start + halfSpan, im + start + halfSpan, wc, ws, sign, halfSpan);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 namespace velor
@@ -30,7 +31,8 @@ private:
     void transform (bool inverseDirection) noexcept;
 
     int half = 0;
-    std::vector<int> bitReversed;
+    /** The pairs of points that the bit-reversed order exchanges, each once. */
+    std::vector<std::pair<int, int>> swaps;
     /** e^(-j 2 pi k / half) for the complex transform, k < half / 2. */
     std::vector<float> twiddleCos, twiddleSin;
     /** e^(-j pi k / half), which joins the two half-length spectra, k <= half. */

@@ -217,13 +217,15 @@ void FeedAnalysis::transform (const AnalyzerTiming& timing) noexcept
     const auto keep = spectrumPresent ? (float) std::exp (-seconds * 1000.0 / std::max (1.0, (double) timing.averagingMs)) : 0.0f;
     const auto holdDecay = (float) std::pow (10.0, -0.9 * seconds);
     const auto gainSquared = gain * gain;
+    // The running sum waits on each addition before the next; apart from it, the rest becomes vector code.
     for (int k = 0; k < bins; ++k)
     {
         const auto p = (binReal[(size_t) k] * binReal[(size_t) k] + binImag[(size_t) k] * binImag[(size_t) k]) * gainSquared * (1.0f - keep) + keep * power[(size_t) k];
         power[(size_t) k] = p;
         held[(size_t) k] = std::max (holdDecay * held[(size_t) k], p);
-        prefix[(size_t) k + 1] = prefix[(size_t) k] + p;
     }
+    for (int k = 0; k < bins; ++k)
+        prefix[(size_t) k + 1] = prefix[(size_t) k] + power[(size_t) k];
     spectrumPresent = true;
 }
 

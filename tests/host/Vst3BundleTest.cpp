@@ -75,8 +75,12 @@ TEST (Vst3Bundle, CarriesTheSharedLibrariesItNeedsBesideItsBinary)
     const auto resolved = ldd.readAllProcessOutput();
     ASSERT_TRUE (resolved.contains ("libhwy.so.1")) << resolved;
     for (const auto& line : juce::StringArray::fromLines (resolved))
+    {
         if (line.contains ("libhwy"))
+        {
             EXPECT_TRUE (line.contains (folder.getFullPathName())) << line;
+        }
+    }
 }
 
 TEST (Vst3Bundle, DescriptionAndBuses)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "framework/quarn/controls/TraceFill.cpp"
@@ -167,6 +168,7 @@ void TraceFill::fill (juce::Image::BitmapData& target, juce::Rectangle<int> area
         pieceCounts.resize ((size_t) width);
         widths.resize ((size_t) width);
         fullFrom.resize ((size_t) width);
+        runFrom.resize ((size_t) width);
     }
     const auto firstColumn = juce::jlimit (area.getX(), area.getRight(), (int) std::floor (xs[0]));
     const auto endColumn = juce::jlimit (firstColumn, area.getRight(), (int) std::ceil (xs[numKnots - 1]));
@@ -236,24 +238,38 @@ void TraceFill::fill (juce::Image::BitmapData& target, juce::Rectangle<int> area
         tileWhole[(size_t) tile] = allWhole ? latest : bottomRow;
     }
 
-    std::array<juce::uint8, 4 * tileColumns> pattern {};
+    // From which row each column is whole and covered across its full width: from there on it
+    // blends as part of a run of bytes.
+    for (int column = firstColumn; column < endColumn; ++column)
+        runFrom[(size_t) column] = widths[(size_t) column] >= 0.999f ? fullFrom[(size_t) column] : std::numeric_limits<int>::max();
+
+    // One pixel more than the tile, so that each pixel's four bytes can be written whole.
+    std::array<juce::uint8, 4 * (tileColumns + 1)> pattern {};
+    auto patternColour = rowColours[juce::jmax (firstWholeRow, topLimit)];
+    auto patternMade = false;
     for (int row = juce::jmax (firstWholeRow, topLimit); row < bottomLimit; ++row)
     {
         auto* line = target.getLinePointer (row);
         const auto colour = rowColours[row];
         const auto keep = (juce::uint16) (256u - colour.getAlpha());
-        const juce::uint8 channels[] = { colour.getBlue(), colour.getGreen(), colour.getRed(), colour.getAlpha() };
-        for (int i = 0; i < tileColumns; ++i)
-            std::memcpy (pattern.data() + i * stride, channels, (size_t) stride);
+        if (! patternMade || colour.getNativeARGB() != patternColour.getNativeARGB())
+        {
+            const juce::uint8 channels[] = { colour.getBlue(), colour.getGreen(), colour.getRed(), colour.getAlpha() };
+            for (int i = 0; i < tileColumns; ++i)
+                std::memcpy (pattern.data() + i * stride, channels, sizeof (channels));
+            patternColour = colour;
+            patternMade = true;
+        }
         // The last row may be cut by a bottom edge between pixels.
         const auto rowShare = row == bottomRow - 1 ? juce::jlimit (0.0f, 1.0f, bottom - (float) row) : 1.0f;
+        const auto wholeRow = rowShare >= 1.0f;
 
         for (int tile = firstTile; tile < endTile; ++tile)
         {
             if (tileEarliest[(size_t) tile] > row)
                 continue;
             const auto from = juce::jmax (firstColumn, tile * tileColumns), to = juce::jmin (endColumn, (tile + 1) * tileColumns);
-            if (tileWhole[(size_t) tile] <= row && rowShare >= 1.0f)
+            if (tileWhole[(size_t) tile] <= row && wholeRow)
             {
                 blendRun (line + from * stride, stride * (to - from), keep, pattern.data());
                 continue;
@@ -263,7 +279,7 @@ void TraceFill::fill (juce::Image::BitmapData& target, juce::Rectangle<int> area
             for (int column = from; column < to;)
             {
                 const auto whole = [&] (int c)
-                { return fullFrom[(size_t) c] <= row && widths[(size_t) c] >= 0.999f && rowShare >= 1.0f; };
+                { return wholeRow && runFrom[(size_t) c] <= row; };
                 if (whole (column))
                 {
                     auto end = column + 1;

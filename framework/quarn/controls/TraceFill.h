@@ -39,7 +39,7 @@ private:
     std::vector<Piece> pieces;
     std::vector<int> pieceCounts;
     std::vector<float> widths;
-    std::vector<int> fullFrom;
+    std::vector<int> fullFrom, runFrom;
     std::vector<int> tileEarliest, tileWhole;
     std::vector<juce::uint8> coverage;
     std::vector<int> touchedTop, touchedBottom;

@@ -56,25 +56,41 @@ void coverSegmentsKernel (juce::uint8* HWY_RESTRICT cells,
         // Where along the segment each pixel's nearest point lies, by one reciprocal per segment.
         const auto vy0 = hn::Set (df, y0), vdx = hn::Set (df, dx), vdy = hn::Set (df, dy);
         const auto vInverseLength = hn::Set (df, lengthSquared > 0.0f ? 1.0f / lengthSquared : 0.0f);
+        const auto xLow = std::min (x0, x0 + dx), xHigh = std::max (x0, x0 + dx);
+        const auto slope = std::abs (dx) > 1.0e-3f ? dy / dx : 0.0f;
         for (int column = left; column < right; ++column)
         {
             const auto px = (float) column + 0.5f - x0;
             const auto vpx = hn::Set (df, px);
             auto* columnCells = cells + (size_t) column * (size_t) columnStride;
-            for (int row = top; row < bottom; row += lanes)
+            // A pixel within reach has its nearest point of the segment within reach across too,
+            // so only the rows around the part of a sloping segment that lies within reach of
+            // the column's centre can be covered; a little slack covers the rounding.
+            auto rowTop = top, rowBottom = bottom;
+            if (slope != 0.0f)
+            {
+                const auto from = std::max (xLow, (float) column + 0.5f - reach), to = std::min (xHigh, (float) column + 0.5f + reach);
+                const auto yFrom = y0 + (from - x0) * slope, yTo = y0 + (to - x0) * slope;
+                constexpr auto slack = 0.05f;
+                rowTop = std::max (top, (int) std::floor (std::min (yFrom, yTo) - reach - slack - 0.5f) + 1);
+                rowBottom = std::min (bottom, (int) std::ceil (std::max (yFrom, yTo) + reach + slack - 0.5f));
+                if (rowTop >= rowBottom)
+                    continue;
+            }
+            for (int row = rowTop; row < rowBottom; row += lanes)
             {
                 const auto py = hn::Sub (hn::Add (hn::ConvertTo (df, hn::Iota (di, row)), half), vy0);
                 const auto t = hn::Min (hn::Max (hn::Mul (hn::Add (hn::Mul (vpx, vdx), hn::Mul (py, vdy)), vInverseLength), zero), one);
                 const auto ex = hn::Sub (vpx, hn::Mul (t, vdx)), ey = hn::Sub (py, hn::Mul (t, vdy));
                 const auto distanceSquared = hn::Add (hn::Mul (ex, ex), hn::Mul (ey, ey));
-                const auto near = hn::And (hn::Lt (distanceSquared, vReachSquared), hn::FirstN (df, (size_t) (bottom - row)));
+                const auto near = hn::And (hn::Lt (distanceSquared, vReachSquared), hn::FirstN (df, (size_t) (rowBottom - row)));
                 const auto covered = hn::Sub (vReach, hn::Sqrt (distanceSquared));
                 const auto amount = hn::Min (hn::ConvertTo (di, hn::Add (hn::Mul (covered, full), half)), hn::Set (di, 255));
                 const auto value = hn::DemoteTo (du8, hn::IfThenElseZero (hn::RebindMask (di, near), amount));
                 hn::StoreU (hn::Max (hn::LoadU (du8, columnCells + row), value), du8, columnCells + row);
             }
-            touchedTop[column] = std::min (touchedTop[column], top);
-            touchedBottom[column] = std::max (touchedBottom[column], bottom);
+            touchedTop[column] = std::min (touchedTop[column], rowTop);
+            touchedBottom[column] = std::max (touchedBottom[column], rowBottom);
         }
     }
 }
@@ -323,12 +339,14 @@ void TraceFill::stroke (juce::Image::BitmapData& target, juce::Rectangle<int> ar
     {
         const auto colour = columnColours[column];
         auto* columnCells = coverage.data() + (size_t) column * (size_t) columnStride;
-        for (int row = touchedTop[(size_t) column]; row < touchedBottom[(size_t) column]; ++row)
+        const auto top = touchedTop[(size_t) column];
+        auto offset = (size_t) top * (size_t) target.lineStride + (size_t) (column * stride);
+        for (int row = top; row < touchedBottom[(size_t) column]; ++row, offset += (size_t) target.lineStride)
         {
             auto& cell = columnCells[row];
             if (cell == 0)
                 continue;
-            blendOpaque (target.getPixelPointer (column, row), stride, colour, cell + (cell >> 7));
+            blendOpaque (target.data + offset, stride, colour, cell + (cell >> 7));
             cell = 0;
         }
     }

@@ -261,7 +261,7 @@ void TraceFill::fill (juce::Image::BitmapData& target, juce::Rectangle<int> area
 
     // One pixel more than the tile, so that each pixel's four bytes can be written whole.
     std::array<juce::uint8, 4 * (tileColumns + 1)> pattern {};
-    auto patternColour = rowColours[juce::jmax (firstWholeRow, topLimit)];
+    juce::PixelARGB patternColour (0, 0, 0, 0);
     auto patternMade = false;
     for (int row = juce::jmax (firstWholeRow, topLimit); row < bottomLimit; ++row)
     {

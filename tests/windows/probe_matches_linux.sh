@@ -35,16 +35,8 @@ for index in "${!settings[@]}"; do
     setting="${settings[$index]}"
     # shellcheck disable=SC2086 # each setting is a list of options
     HOME="$home" "$linux_probe" $setting >"$out/$index-linux.txt" 2>&1
-    # Once in several runs of the whole Windows suite, with a dozen Wine programs starting at once,
-    # a probe has printed nothing at all, and the same run alone then passes: a run that leaves no
-    # report is run once more, and says so with its exit status; a second empty report fails.
-    for attempt in 1 2; do
-        # shellcheck disable=SC2086
-        "$wine_run" "$prefix" "$probe" "$bundle" $setting </dev/null 2>&1 | tr -d '\r' >"$out/$index-windows.txt"
-        status="${PIPESTATUS[0]}"
-        [ -s "$out/$index-windows.txt" ] && break
-        echo "note [${setting:-default}]: attempt $attempt of the Windows probe printed nothing (exit status $status)"
-    done
+    # shellcheck disable=SC2086
+    "$wine_run" "$prefix" "$probe" "$bundle" $setting </dev/null 2>&1 | tr -d '\r' >"$out/$index-windows.txt"
     latency="$(grep '^Latency' "$out/$index-windows.txt")"
     if ! grep -q '^Parameters  54$' "$out/$index-windows.txt"; then
         echo "FAIL [${setting:-default}]: the Windows probe did not report 54 parameters (see $out/$index-windows.txt)"

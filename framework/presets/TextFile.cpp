@@ -16,7 +16,11 @@ std::optional<juce::String> TextFile::read (const juce::File& file, juce::int64 
     if ((juce::int64) data.getSize() > maxBytes || in.getStatus().failed())
         return std::nullopt;
 
-    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    // JUCE takes bytes that merely look like UTF-8 (overlong forms among them) for UTF-8 and keeps
+    // them as they are, and such a string does not read back as it was written: decoded and made
+    // again, it holds only what it shows.
+    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    return juce::String (text.toUTF32());
 }
 
 bool TextFile::replace (const juce::File& file, const juce::String& text)
